@@ -1,0 +1,3 @@
+import pkg from '../editor/package.js';
+
+document.getElementById('version').textContent = `Version ${pkg.version}`;

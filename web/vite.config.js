@@ -1,0 +1,49 @@
+// Builds the served tree: /index.html, /splash.html and hashed files under
+// /assets/, with no inline script in either page.
+import { defineConfig } from 'vite';
+import { fileURLToPath } from 'node:url';
+
+const here = (path) => fileURLToPath(new URL(path, import.meta.url));
+
+// The pages live in their own folders; the host serves them at the root.
+const pagesAtRoot = {
+  name: 'pages-at-root',
+  enforce: 'post',
+  generateBundle(_options, bundle) {
+    for (const file of Object.values(bundle)) {
+      if (file.fileName.endsWith('.html')) file.fileName = file.fileName.split('/').pop();
+    }
+  },
+};
+
+export default defineConfig({
+  root: here('.'),
+  base: '/',
+  publicDir: here('assets/site'),
+  logLevel: 'warn',
+  plugins: [pagesAtRoot],
+  build: {
+    outDir: here('../build/web'),
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    reportCompressedSize: false,
+    chunkSizeWarningLimit: 8192,
+    rollupOptions: {
+      input: {
+        main: here('editor/index.html'),
+        splash: here('splash/splash.html'),
+      },
+      output: {
+        entryFileNames: 'assets/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
+        manualChunks(id) {
+          if (id.endsWith('/package.json') || id.endsWith('/editor/package.js')) return 'package';
+          return undefined;
+        },
+      },
+    },
+  },
+});
