@@ -1,0 +1,36 @@
+// The editor's one door to the desktop host. Every call has a plain-browser
+// counterpart beside it, chosen by `inHost`.
+const bridge = window.__VELLUMO_HOST__;
+
+export const inHost = Boolean(bridge);
+
+export function startupDone() {
+  return bridge.invoke('startup_done');
+}
+
+/** Saves the book's bytes through the host's dialog: the written path, or null when cancelled. */
+export function saveFlipbook(bytes, fileName) {
+  return bridge.invoke('save_flipbook', bytes, { headers: { 'x-file-name': encodeURIComponent(fileName) } });
+}
+
+export function setPreview(bytes) {
+  return bridge.invoke('set_preview', bytes);
+}
+
+export function previewUrl() {
+  return bridge.convertFileSrc('book.html', 'preview');
+}
+
+export function openExternal(url) {
+  return bridge.openUrl(url);
+}
+
+/** Asks the host to answer the next file chooser of this page with a folder chooser. */
+export function expectFolderChoice() {
+  return bridge.expectFolderChoice();
+}
+
+/** Files dropped onto the window reach the page through the host, not the drop event. */
+export function onHostDrop(handler) {
+  window.addEventListener('vellumo:drop', (event) => handler(event.detail.files));
+}
