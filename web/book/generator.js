@@ -1,0 +1,87 @@
+// Builds the book document: one self-contained HTML text holding the pages,
+// the page-turn engine, the reader and, optionally, the page-turn sound.
+// Runs in the editor page and in Node alike, so it uses no platform APIs.
+import {
+  ENGINE_SOURCE, ENGINE_STYLESHEET, ENGINE_LICENSE, READER_SCRIPT, READER_STYLESHEET,
+  SOUND_SCRIPT, SOUND_CLIP_BASE64, SYMBOL_DATA_URL,
+} from './generated/texts.js';
+import { escapeHtml, breakScriptEndTags, breakStyleEndTags, commentSafe } from './escape.js';
+
+export const DEFAULT_TITLE = 'Flipbook';
+
+export const BOOK_CSP =
+  "default-src 'none'; img-src data:; media-src data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'";
+
+// The constant texts are prepared once per load; every book reuses them.
+const STYLE_TEXT = breakStyleEndTags(ENGINE_STYLESHEET) + '\n' + breakStyleEndTags(READER_STYLESHEET) + '\n';
+const ENGINE_TEXT = breakScriptEndTags(ENGINE_SOURCE);
+const SOUND_TEXT = breakScriptEndTags("window.FLIP_SOUND_B64 = '" + SOUND_CLIP_BASE64 + "';\n" + SOUND_SCRIPT);
+const READER_TEXT = breakScriptEndTags(READER_SCRIPT);
+const ENGINE_NOTICE = [
+  '<!--',
+  'StPageFlip 2.0.7, the page-turn engine in this flipbook.',
+  '',
+  commentSafe(ENGINE_LICENSE),
+  '-->',
+].join('\n');
+const CREDIT =
+  '<p class="loader__brand"><img src="' + SYMBOL_DATA_URL + '" alt="">Powered by <b>Vellumo</b></p>';
+const MUTE_BUTTON =
+  '<button id="mute" class="mute" type="button" aria-pressed="false" aria-label="Turn page sound off">&#128266;</button>';
+
+/** True when page `index` of a book of `count` pages is a stiff board (cover or back cover). */
+export function isBoard(index, count) {
+  return index === 0 || (count > 2 && count % 2 === 0 && index === count - 1);
+}
+
+/** The alternative text of page `index` in a book of `count` pages. */
+export function altText(index, count) {
+  if (index === 0) return 'Cover';
+  return isBoard(index, count) ? 'Back cover' : 'Page ' + index;
+}
+
+/**
+ * Returns the whole book document for `options` ({ title, pages, ratio, sound,
+ * poweredBy }) as one string; the same options always give the same text.
+ */
+export function buildBookDocument({ title, pages, ratio, sound = false, poweredBy = true }) {
+  const name = escapeHtml(title ? String(title) : DEFAULT_TITLE);
+  const out = [
+    '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n',
+    '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">\n',
+    '<meta http-equiv="Content-Security-Policy" content="', BOOK_CSP, '">\n',
+    '<title>', name, '</title>\n',
+    '<link rel="icon" href="data:,">\n',
+    '<style>\n', STYLE_TEXT, '</style>\n',
+    '</head>\n<body>\n',
+    '<div class="loader" role="status" aria-label="Loading ', name, '">\n',
+    '<p class="loader__title">', name, '</p>\n',
+    '<div class="loader__track">\n<div id="loader-fill" class="loader__fill"></div>\n</div>\n',
+  ];
+  if (poweredBy) out.push(CREDIT, '\n');
+  out.push(
+    '</div>\n<main class="stage">\n<div id="zoom" class="zoom">\n',
+    '<div id="book" class="book" data-ratio="', Number(ratio).toFixed(6), '" aria-label="', name, '">\n',
+  );
+  // Page sources go straight into the parts list: a 300-page book is over a
+  // hundred megabytes, so it is copied once, by the final join, and never scanned.
+  const count = pages.length;
+  for (let i = 0; i < count; i++) {
+    if (i > 0) out.push('\n');
+    out.push(
+      isBoard(i, count) ? '<div class="page page--cover" data-density="hard">' : '<div class="page">',
+      '<img class="page__art" draggable="false" alt="', altText(i, count), '" src="', pages[i], '"></div>',
+    );
+  }
+  out.push(
+    '\n</div>\n</div>\n</main>\n<nav class="controls">\n',
+    '<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n',
+    '<span id="indicator" class="indicator" aria-live="polite"></span>\n',
+    '<button id="next" type="button" aria-label="Next page">&#8250;</button>\n',
+  );
+  if (sound) out.push(MUTE_BUTTON, '\n');
+  out.push('</nav>\n', ENGINE_NOTICE, '\n', '<script>\n', ENGINE_TEXT, '\n</script>\n');
+  if (sound) out.push('<script>\n', SOUND_TEXT, '\n</script>\n');
+  out.push('<script>\n', READER_TEXT, '\n</script>\n</body>\n</html>\n');
+  return out.join('');
+}
