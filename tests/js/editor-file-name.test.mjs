@@ -1,0 +1,34 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { bookFileName, savedMessage } from '../../web/editor/file-name.js';
+
+test('bookFileName makes a lower-case ASCII slug ending in .html', () => {
+  const cases = [
+    ['', 'flipbook.html'],
+    [undefined, 'flipbook.html'],
+    ['My Book', 'my-book.html'],
+    ['Été 2024: Holiday!', 'ete-2024-holiday.html'],
+    ['Café   Menu (Vol 2)', 'cafe-menu-vol-2.html'],
+    ['a - b', 'a---b.html'],
+    ['Résumé/Notes', 'resumenotes.html'],
+    ['東京の夏', 'flipbook.html'],
+    ['!!! ???', 'flipbook.html'],
+    ['  tabs\tand\nlines  ', 'tabs-and-lines.html'],
+    ['snake__case--and-dashes', 'snake__case--and-dashes.html'],
+    ['Ｆｕｌｌ ｗｉｄｔｈ ①', 'full-width-1.html'],
+    ['Straße', 'strae.html'],
+  ];
+  for (const [title, expected] of cases) {
+    assert.equal(bookFileName(title), expected, `title ${JSON.stringify(title)}`);
+  }
+});
+
+test('savedMessage reports the size in characters with one decimal', () => {
+  const cases = [
+    ['flipbook.html', 1048576 * 1.5, 'Saved flipbook.html (1.5 MB)'],
+    ['/home/ann/Books/my-book.html', 0, 'Saved /home/ann/Books/my-book.html (0.0 MB)'],
+    ['a.html', 1048576 * 160, 'Saved a.html (160.0 MB)'],
+    ['a.html', 1048576 * 0.04, 'Saved a.html (0.0 MB)'],
+  ];
+  for (const [file, length, expected] of cases) assert.equal(savedMessage(file, length), expected);
+});

@@ -1,0 +1,119 @@
+// "Create Flipbook": assemble the book from the page list and the settings,
+// optionally shrink its pages for phones, and save it.
+import { el } from './elements.js';
+import { pageList } from './pages.js';
+import { setBusy, setStatus } from './feedback.js';
+import { bookFileName, savedMessage } from './file-name.js';
+import { inHost, saveFlipbook } from './host.js';
+import { buildBookDocument } from '../book/generator.js';
+
+const PHONE_LONG_SIDE = 1600;
+const PHONE_QUALITY = 0.8;
+const DOWNLOAD_URL_LIFETIME_MS = 10_000;
+const BUSY_TITLE = 'Creating your flipbook…';
+
+/** The book's title: the title field trimmed, or "Flipbook" when empty. */
+function bookTitle() {
+  return el.title.value.trim() || 'Flipbook';
+}
+
+/**
+ * The book document for the given page images. The frame ratio comes from
+ * the first page's stored size, also when its image was optimised; `cover`
+ * lets the create flow pass the first page it started from.
+ */
+export function buildBook(sources, cover = pageList[0]) {
+  return buildBookDocument({
+    title: bookTitle(),
+    pages: sources,
+    ratio: cover ? cover.width / cover.height : 1,
+    sound: el.sound.checked,
+    poweredBy: el.poweredBy.checked,
+  });
+}
+
+/** A JPEG of the page at most 1600 px on its long side, or its own source when that is not larger. */
+export async function optimisePage(page) {
+  const factor = Math.min(1, PHONE_LONG_SIDE / Math.max(page.width, page.height));
+  const image = new Image();
+  image.src = page.src;
+  await image.decode();
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.round(page.width * factor);
+  canvas.height = Math.round(page.height * factor);
+  const context = canvas.getContext('2d');
+  // JPEG has no alpha: transparent areas would otherwise turn black.
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.imageSmoothingQuality = 'high';
+  context.drawImage(image, 0, 0, canvas.width, canvas.height);
+  const jpeg = canvas.toDataURL('image/jpeg', PHONE_QUALITY);
+  // Give the pixels back now rather than at the next collection; books can have hundreds of pages.
+  canvas.width = 0;
+  canvas.height = 0;
+  return jpeg.length < page.src.length ? jpeg : page.src;
+}
+
+/**
+ * Saves the document: through the host's save dialog (the written path, or
+ * null when cancelled), or as a download in a plain browser (the offered
+ * name, since a browser never says whether a download was cancelled).
+ */
+export async function saveBook(doc, title) {
+  const name = bookFileName(title);
+  if (inHost) {
+    performance.mark('create:encode');
+    const bytes = new TextEncoder().encode(doc);
+    performance.mark('create:transfer');
+    return saveFlipbook(bytes, name);
+  }
+  const url = URL.createObjectURL(new Blob([doc], { type: 'text/html' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
+  return name;
+}
+
+async function pageSources(pages) {
+  if (!el.phone.checked) return pages.map((page) => page.src);
+  const sources = [];
+  for (const [index, page] of pages.entries()) {
+    setBusy(BUSY_TITLE, `Optimising page ${index + 1} of ${pages.length}`);
+    sources.push(await optimisePage(page));
+  }
+  setBusy(BUSY_TITLE);
+  return sources;
+}
+
+export async function createFlipbook() {
+  if (pageList.length === 0) return;
+  el.generate.disabled = true;
+  setBusy(BUSY_TITLE);
+  try {
+    // The book is made from the list as it stood at the click; imports that
+    // finish meanwhile do not reach it.
+    const pages = [...pageList];
+    performance.mark('create:start');
+    const sources = await pageSources(pages);
+    performance.mark('create:build');
+    const doc = buildBook(sources, pages[0]);
+    performance.mark('create:built');
+    setBusy();
+    const saved = await saveBook(doc, bookTitle());
+    performance.mark('create:saved');
+    if (saved) setStatus(savedMessage(saved, doc.length), 'ok');
+    else setStatus('Save cancelled.');
+  } catch (error) {
+    console.error(error);
+    setStatus(`Could not save the flipbook: ${error?.message ?? error}`, 'error');
+  } finally {
+    setBusy();
+    el.generate.disabled = false;
+  }
+}
+
+export function bindCreate() {
+  el.generate.addEventListener('click', createFlipbook);
+}
