@@ -1,0 +1,105 @@
+#pragma once
+// The host's command entry point: what one page call looks like when it
+// reaches the host, and how the host answers it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.hpp"
+
+namespace vellumo {
+
+using Bytes = std::vector<std::uint8_t>;
+using Json = nlohmann::json;
+
+// Request headers. Names compare without regard to ASCII letter case, as in
+// HTTP; values are kept byte for byte.
+class Headers {
+ public:
+  Headers() = default;
+  Headers(std::initializer_list<std::pair<std::string, std::string>> entries);
+
+  // Adds a header; an existing one of the same name is kept and shadows it.
+  void add(std::string name, std::string value);
+  // The first value given for `name`, or nothing.
+  std::optional<std::string_view> get(std::string_view name) const;
+  std::size_t size() const { return entries_.size(); }
+  const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// Answers one page call exactly once. Thread-safe: resolve/reject may be
+// called from any thread; only the first answer is delivered, later ones are
+// ignored. The shell subclasses it to answer through WebKit (and must hop to
+// the UI thread itself inside deliver()).
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  void resolve(Json value) { answer(true, std::move(value)); }
+  void reject(Json value) { answer(false, std::move(value)); }
+  bool answered() const { return answered_.load(); }
+
+ protected:
+  // Called at most once, on the thread that answered first.
+  virtual void deliver(bool ok, Json value) = 0;
+
+ private:
+  void answer(bool ok, Json value) {
+    if (answered_.exchange(true)) return;
+    deliver(ok, std::move(value));
+  }
+  std::atomic<bool> answered_{false};
+};
+
+// One page call as the shell hands it to dispatch_command.
+struct CommandRequest {
+  std::string name;                    // as the page wrote it; matched exactly
+  std::variant<Json, Bytes> body;      // JSON argument, or a raw byte body
+  Headers headers;                     // only raw-body calls carry any
+  std::shared_ptr<Responder> responder;
+};
+
+inline constexpr std::string_view expected_raw_body = "expected a raw body";
+
+// A copy of the request's raw body, or the error "expected a raw body" for a
+// JSON body of any kind.
+Result<Bytes> raw_body(const CommandRequest& request);
+
+class PreviewStore;
+class SaveDialog;
+
+// What the shell gives the commands. Lives as long as the program: a save in
+// flight keeps using save_dialog() from a worker thread.
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+  // Shows and focuses the main window and closes the splash (UI thread).
+  virtual void reveal_main_window() = 0;
+  virtual PreviewStore& preview_store() = 0;
+  // Called from a worker thread; see save.hpp.
+  virtual SaveDialog& save_dialog() = 0;
+};
+
+// Names of the host's own commands.
+inline constexpr std::string_view command_startup_done = "startup_done";
+inline constexpr std::string_view command_set_preview = "set_preview";
+inline constexpr std::string_view command_save_flipbook = "save_flipbook";
+
+// Runs a host command. Returns false, touching nothing, when the name is not
+// one of the host's (exact match, letter case included); the shell then fails
+// the call itself. A taken call is answered through its responder, at once or
+// (save_flipbook) later from a worker thread. Never throws: any failure of a
+// command becomes the rejection of that call. Call on the UI thread.
+bool dispatch_command(const CommandRequest& request, HostServices& services);
+
+}  // namespace vellumo

@@ -1,0 +1,41 @@
+#pragma once
+// The book under preview, and the preview scheme's answer.
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command.hpp"
+
+namespace vellumo {
+
+// One buffer under one lock, shared by set_preview (UI thread) and the
+// preview scheme handler (whatever thread WebKit asks on). The lock is held
+// only for a swap or a copy.
+class PreviewStore {
+ public:
+  // Puts `book` in place of the stored bytes; the old ones are freed after
+  // the lock is released.
+  void replace(Bytes book);
+  // A copy of the stored bytes (empty before the first replace).
+  Bytes snapshot() const;
+
+ private:
+  mutable std::mutex mutex_;
+  Bytes book_;
+};
+
+// The set_preview command: store a copy of the raw body and answer null, or
+// reject with "expected a raw body" and keep the stored book.
+void set_preview(const CommandRequest& request, PreviewStore& store);
+
+// What the preview scheme answers for any request.
+struct SchemeResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  Bytes body;
+};
+
+SchemeResponse preview_response(const PreviewStore& store);
+
+}  // namespace vellumo
