@@ -1,8 +1,34 @@
-import pkg from './package.js';
+// The editor page's entry. Start-up order matters: PDF.js first, then the
+// brand texts, every module's handlers (attached once), the first render,
+// and last the word to the host that the editor is ready.
+import './styles/base.css';
+import './styles/welcome.css';
+import './styles/editor.css';
+import './styles/sidebar.css';
+import './styles/grid.css';
+import './styles/busy.css';
+import './styles/preview.css';
 
-const host = window.__VELLUMO_HOST__;
-if (host) {
-  const wait = Math.max(0, 1400 - performance.now());
-  setTimeout(() => host.invoke('startup_done').catch((error) => console.error(error)), wait);
+import { setUpPdfWorker } from './pdf-import.js';
+import { applyBrand } from './brand.js';
+import { bindWorkspace, renderPages } from './workspace.js';
+import { bindImport } from './import.js';
+import { bindPreview } from './preview.js';
+import { bindCreate } from './create.js';
+import { inHost, startupDone } from './host.js';
+import { startupDelay } from './rules.js';
+
+setUpPdfWorker();
+applyBrand();
+bindWorkspace();
+bindImport();
+bindPreview();
+bindCreate();
+renderPages();
+
+if (inHost) {
+  // The splash stays up at least 1400 ms after navigation began, however fast we start.
+  setTimeout(() => {
+    startupDone().catch((error) => console.error(error));
+  }, startupDelay(performance.now()));
 }
-document.body.textContent = `${pkg.name} ${pkg.version}`;

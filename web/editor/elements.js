@@ -1,0 +1,47 @@
+// Every element the editor's script touches, found by id once at start-up.
+const byId = (id) => document.getElementById(id);
+
+export const el = {
+  welcome: byId('welcome'),
+  editor: byId('editor'),
+  dropzone: byId('dropzone'),
+  pickFiles: byId('pick-files'),
+  pickFolder: byId('pick-folder'),
+  pickPdf: byId('pick-pdf'),
+  inputFiles: byId('input-files'),
+  inputFolder: byId('input-folder'),
+  inputPdf: byId('input-pdf'),
+
+  bookName: byId('book-name'),
+  bookCount: byId('book-count'),
+  preview: byId('preview'),
+  reset: byId('reset'),
+
+  title: byId('title'),
+  cover: byId('cover'),
+  sound: byId('sound'),
+  phone: byId('phone'),
+  poweredBy: byId('powered-by'),
+  sumPages: byId('sum-pages'),
+  sumCover: byId('sum-cover'),
+  sumBack: byId('sum-back'),
+  sumSize: byId('sum-size'),
+  addMore: byId('add-more'),
+  status: byId('status'),
+  generate: byId('generate'),
+  grid: byId('grid'),
+
+  previewLayer: byId('preview-layer'),
+  previewTitle: byId('preview-title'),
+  previewClose: byId('preview-close'),
+  previewFrame: byId('preview-frame'),
+
+  busy: byId('busy'),
+  busyText: byId('busy-text'),
+  busyDetail: byId('busy-detail'),
+
+  about: byId('about'),
+  oss: byId('oss'),
+  ossSummary: byId('oss-summary'),
+  ossList: byId('oss-list'),
+};
