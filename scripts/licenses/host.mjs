@@ -1,0 +1,123 @@
+// The native libraries the host links, found from the pkg-config modules and
+// CMake packages that host/CMakeLists.txt links into the program (that file
+// exists before anything is built), mapped to their Debian packages.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, realpathSync } from 'node:fs';
+import { join } from 'node:path';
+
+// Display names for the Debian source packages whose names are not the
+// project's own; the rest keep their source name.
+const DISPLAY_NAMES = {
+  'webkit2gtk': 'WebKitGTK',
+  'gtk+3.0': 'GTK',
+  'glib2.0': 'GLib',
+  'pango1.0': 'Pango',
+  'harfbuzz': 'HarfBuzz',
+  'gdk-pixbuf': 'GdkPixbuf',
+  'libsoup3': 'libsoup',
+  'at-spi2-core': 'ATK',
+  'brotli': 'Brotli',
+  'icu': 'ICU',
+  'nlohmann-json3': 'nlohmann-json',
+};
+
+const stripComments = (text) => text.replace(/#[^\n]*/g, '');
+
+/**
+ * Reads which link dependencies the program itself uses. Targets whose names
+ * say test or bench are skipped: their libraries never ship.
+ * Returns `{ modules: [pkg-config module], cmakePackages: [CMake package] }`.
+ */
+export function hostLinkDependencies(cmakeText) {
+  const text = stripComments(cmakeText);
+  const groups = new Map();
+  for (const [, args] of text.matchAll(/pkg_(?:check_modules|search_module)\s*\(([^)]*)\)/gi)) {
+    const [variable, ...rest] = args.trim().split(/\s+/);
+    const modules = rest.filter((word) => !/^(REQUIRED|QUIET|IMPORTED_TARGET|GLOBAL|NO_CMAKE_PATH|NO_CMAKE_ENVIRONMENT_PATH)$/.test(word));
+    groups.set(variable, modules.map((module) => module.replace(/[<>=].*$/, '')));
+  }
+  const packages = [...text.matchAll(/find_package\s*\(\s*([A-Za-z0-9_]+)/gi)].map((match) => match[1]);
+  let linked = '';
+  for (const [, target, args] of text.matchAll(/target_link_libraries\s*\(\s*([^\s)]+)([^)]*)\)/gi)) {
+    if (!/test|bench/i.test(target)) linked += ` ${args}`;
+  }
+  const modules = [];
+  for (const [variable, list] of groups) {
+    const used = linked.includes(`PkgConfig::${variable}`) || new RegExp(`\\$\\{${variable}_(?:LINK_)?LIBRARIES\\}`).test(linked);
+    if (used) for (const module of list) if (!modules.includes(module)) modules.push(module);
+  }
+  const cmakePackages = packages.filter((name) => linked.includes(`${name}::`));
+  return { modules, cmakePackages };
+}
+
+const run = (command, args) => execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
+
+/** The real system: pkg-config, dpkg and /usr/share/doc. Tests pass their own. */
+export const debianSystem = {
+  linkLibraries(modules) {
+    if (modules.length === 0) return { names: [], dirs: [] };
+    const flags = run('pkg-config', ['--libs', ...modules]).split(/\s+/);
+    const dirs = flags.filter((flag) => flag.startsWith('-L')).map((flag) => flag.slice(2));
+    for (const module of modules) dirs.push(run('pkg-config', ['--variable=libdir', module]));
+    const multiarch = run('gcc', ['-dumpmachine']);
+    dirs.push(`/usr/lib/${multiarch}`, '/usr/lib', `/lib/${multiarch}`);
+    const names = flags.filter((flag) => flag.startsWith('-l')).map((flag) => flag.slice(2));
+    return { names: [...new Set(names)], dirs: [...new Set(dirs)] };
+  },
+  libraryFile(name, dirs) {
+    for (const dir of dirs) {
+      const file = join(dir, `lib${name}.so`);
+      if (existsSync(file)) return realpathSync(file);
+    }
+    return null;
+  },
+  /** The binary package owning a path or glob, or null. */
+  owner(pattern) {
+    try {
+      return run('dpkg', ['-S', pattern]).split('\n')[0].split(':')[0].split(',')[0].trim();
+    } catch {
+      return null;
+    }
+  },
+  sourceOf(binary) {
+    const [source, version] = run('dpkg-query', ['-W', '-f=${source:Package}\t${source:Upstream-Version}', binary]).split('\t');
+    return { source, version };
+  },
+  copyright(binary) {
+    return readFileSync(`/usr/share/doc/${binary}/copyright`, 'utf8');
+  },
+};
+
+const cleanVersion = (version) => version.replace(/[+~.](?:dfsg|ds|repack)\d*.*$/i, '');
+
+/**
+ * The host's libraries as `[{ name, version, copyright }]`, one per Debian
+ * source package. The C and C++ runtimes are part of the system, not of the
+ * program, and pkg-config does not name them.
+ */
+export function hostLibraries(cmakeText, system = debianSystem) {
+  const { modules, cmakePackages } = hostLinkDependencies(cmakeText);
+  const binaries = [];
+  const { names, dirs } = system.linkLibraries(modules);
+  for (const name of names) {
+    const file = system.libraryFile(name, dirs);
+    if (!file) throw new Error(`the host links -l${name}, but lib${name}.so was not found in ${dirs.join(', ')}`);
+    const owner = system.owner(file);
+    if (!owner) throw new Error(`no Debian package owns ${file}`);
+    binaries.push(owner);
+  }
+  // Header-only CMake packages (nlohmann-json) have no library file; their
+  // CMake configuration file names the package. Packages with none, such as
+  // Threads, belong to the C library.
+  for (const name of cmakePackages) {
+    const owner = system.owner(`*/${name}Config.cmake`) ?? system.owner(`*/${name.toLowerCase()}-config.cmake`);
+    if (owner) binaries.push(owner);
+  }
+  const bySource = new Map();
+  for (const binary of binaries) {
+    const { source, version } = system.sourceOf(binary);
+    if (bySource.has(source)) continue;
+    bySource.set(source, { name: DISPLAY_NAMES[source] ?? source, version: cleanVersion(version), copyright: system.copyright(binary) });
+  }
+  return [...bySource.values()];
+}

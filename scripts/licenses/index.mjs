@@ -1,0 +1,58 @@
+#!/usr/bin/env node
+// Generates web/editor/generated/licenses.js, the open-source list the
+// editor loads on demand, from the components that really go into the
+// program: the npm packages bundled into the editor and the books, and the
+// libraries the host links.
+//
+//   node scripts/licenses/index.mjs [project root] [output file]
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describeLicense, identifyText, splitExpression } from './catalogue.mjs';
+import { licensesOfCopyright } from './debian.mjs';
+import { bundledPackages } from './npm.mjs';
+import { debianSystem, hostLibraries } from './host.mjs';
+import { assembleList, moduleSource } from './assemble.mjs';
+
+/** Every (component, licence text) pair of the program. */
+export function collectMentions(root, { system = debianSystem, commonDir = '/usr/share/common-licenses' } = {}) {
+  const mentions = [];
+  for (const pkg of bundledPackages(root)) {
+    const component = `${pkg.name} ${pkg.version} (JavaScript)`;
+    // A choice of licences ("MIT OR Apache-2.0") keeps its expression as
+    // the id; the shipped text then names itself.
+    const names = splitExpression(pkg.license ?? '');
+    const described = names.length === 1
+      ? describeLicense(names[0])
+      : { ...identifyText(pkg.text), ...(pkg.license ? { license: pkg.license } : {}) };
+    mentions.push({ component, ...described, text: pkg.text });
+  }
+  const cmake = join(root, 'host/CMakeLists.txt');
+  if (!existsSync(cmake)) throw new Error(`${cmake} is missing: the host's libraries cannot be listed`);
+  for (const library of hostLibraries(readFileSync(cmake, 'utf8'), system)) {
+    const component = `${library.name} ${library.version}`;
+    for (const licence of licensesOfCopyright(library.copyright, { commonDir, identify: identifyText })) {
+      mentions.push({ component, ...licence });
+    }
+  }
+  return mentions;
+}
+
+export function generate(root, output, options) {
+  const source = moduleSource(assembleList(collectMentions(root, options)));
+  mkdirSync(dirname(output), { recursive: true });
+  // An unchanged file keeps its time stamp, so watchers do not rebuild.
+  if (!existsSync(output) || readFileSync(output, 'utf8') !== source) writeFileSync(output, source);
+  return source;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const root = resolve(process.argv[2] ?? join(dirname(fileURLToPath(import.meta.url)), '../..'));
+  const output = resolve(process.argv[3] ?? join(root, 'web/editor/generated/licenses.js'));
+  try {
+    generate(root, output);
+  } catch (error) {
+    console.error(`licenses: ${error.message}`);
+    process.exit(1);
+  }
+}
