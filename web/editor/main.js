@@ -8,6 +8,7 @@ import './styles/sidebar.css';
 import './styles/grid.css';
 import './styles/busy.css';
 import './styles/preview.css';
+import './styles/dialogs.css';
 
 import { setUpPdfWorker } from './pdf-import.js';
 import { applyBrand } from './brand.js';
@@ -15,6 +16,7 @@ import { bindWorkspace, renderPages } from './workspace.js';
 import { bindImport } from './import.js';
 import { bindPreview } from './preview.js';
 import { bindCreate } from './create.js';
+import { bindAbout } from './about.js';
 import { inHost, startupDone } from './host.js';
 import { startupDelay } from './rules.js';
 
@@ -24,6 +26,7 @@ bindWorkspace();
 bindImport();
 bindPreview();
 bindCreate();
+bindAbout();
 renderPages();
 
 if (inHost) {

@@ -1,0 +1,128 @@
+// The about and open-source dialogs, the dialog operations every dialog of
+// the editor uses, and links that leave the app for the system browser.
+import { el } from './elements.js';
+import { countPhrase } from './rules.js';
+import { inHost, openExternal } from './host.js';
+
+// Components that name an entry in the open-source list when they are
+// among its components: what the program is chiefly built on.
+const HEADLINE_NAMES = ['page-flip', 'pdfjs-dist', 'WebKitGTK', 'GTK', 'GLib'];
+const JAVASCRIPT_SUFFIX = ' (JavaScript)';
+
+/** Closes every other open dialog, then shows `dialog` modally unless it is open already. */
+export function openDialog(dialog) {
+  for (const other of document.querySelectorAll('dialog[open]')) {
+    if (other !== dialog) closeDialog(other);
+  }
+  if (dialog.hasAttribute('open')) return;
+  if (typeof dialog.showModal === 'function') {
+    dialog.showModal();
+  } else {
+    // Engines without modal dialogs: the class pins it above everything.
+    dialog.classList.add('about--fallback');
+    dialog.setAttribute('open', '');
+  }
+}
+
+export function closeDialog(dialog) {
+  if (typeof dialog.close === 'function') dialog.close();
+  else dialog.removeAttribute('open');
+}
+
+/** The component an entry is labelled by, without the JavaScript marker. */
+function headlineComponent(components) {
+  const headline = components.find((component) => HEADLINE_NAMES.some((name) => component.startsWith(`${name} `)))
+    ?? components[0] ?? '';
+  return headline.endsWith(JAVASCRIPT_SUFFIX) ? headline.slice(0, -JAVASCRIPT_SUFFIX.length) : headline;
+}
+
+function entryLabel(entry) {
+  const others = entry.components.length > 1 ? ' and others' : '';
+  return `${entry.name} · ${headlineComponent(entry.components)}${others}`;
+}
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function ossItem(entry) {
+  const item = element('details', 'oss__item');
+  const head = element('summary', 'oss__head');
+  const chevron = element('span', 'oss__chevron', '›');
+  chevron.setAttribute('aria-hidden', 'true');
+  const name = element('span', 'oss__name', entryLabel(entry));
+  name.title = entryLabel(entry);
+  head.append(chevron, name, element('span', 'oss__count', countPhrase(entry.components.length, 'component')));
+  item.append(head);
+  // Licence texts run to tens of kilobytes; an item's body is built the first
+  // time it is opened and then kept.
+  item.addEventListener('toggle', () => {
+    if (!item.open || item.querySelector('.oss__body')) return;
+    const body = element('div', 'oss__body');
+    body.append(
+      element('p', 'oss__components', entry.components.join(' · ')),
+      element('pre', 'oss__text', entry.text),
+    );
+    item.append(body);
+  });
+  return item;
+}
+
+let ossRequested = false;
+
+/** Opens the open-source dialog; the list is loaded and built on the first opening only. */
+export async function openOssDialog() {
+  openDialog(el.oss);
+  if (ossRequested) return;
+  // Marked before loading, so a failed load is not tried again.
+  ossRequested = true;
+  let list;
+  try {
+    ({ default: list } = await import('./generated/licenses.js'));
+  } catch (error) {
+    console.error(error);
+    return;
+  }
+  el.ossSummary.textContent = `${list.componentCount} components under ${list.entries.length} license texts`;
+  el.ossList.replaceChildren(...list.entries.map(ossItem));
+}
+
+function openLink(url) {
+  if (inHost) {
+    Promise.resolve().then(() => openExternal(url)).catch((error) => console.error(error));
+  } else {
+    window.open(url, '_blank', 'noopener');
+  }
+}
+
+function onDocumentClick(event) {
+  const target = event.target instanceof Element ? event.target : null;
+  if (!target) return;
+  const link = target.closest('a[data-external]');
+  if (link) {
+    event.preventDefault();
+    openLink(link.href);
+    return;
+  }
+  if (target.closest('[data-open-oss]')) openOssDialog();
+  else if (target.closest('[data-open-about]')) openDialog(el.about);
+}
+
+// Without a dialog element the engine would submit "method=dialog" forms as
+// ordinary forms and reload the page.
+function onDialogFormSubmit(event) {
+  const form = event.target;
+  if (!(form instanceof HTMLFormElement) || form.getAttribute('method') !== 'dialog') return;
+  if (typeof HTMLDialogElement === 'function') return;
+  event.preventDefault();
+  const dialog = form.closest('dialog');
+  if (dialog) closeDialog(dialog);
+}
+
+export function bindAbout() {
+  document.addEventListener('click', onDocumentClick);
+  document.addEventListener('submit', onDialogFormSubmit);
+}
