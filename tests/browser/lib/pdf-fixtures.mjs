@@ -1,0 +1,52 @@
+// PDF files for the import tests, made on the spot with pdf-lib (and qpdf
+// for the password-protected one), so no binary fixture lives in the repo.
+import { PDFDocument, StandardFonts, degrees, rgb } from 'pdf-lib';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const LETTER = [612, 792];
+export const A4_LANDSCAPE = [842, 595];
+
+/**
+ * A PDF with one page per size, each showing its page number. Only a dark
+ * square is painted near the top left corner; the rest has no background.
+ */
+export async function makePdf(sizes, { rotate = 0 } = {}) {
+  const pdf = await PDFDocument.create();
+  const font = await pdf.embedFont(StandardFonts.Helvetica);
+  sizes.forEach(([width, height], index) => {
+    const page = pdf.addPage([width, height]);
+    if (rotate) page.setRotation(degrees(rotate));
+    page.drawRectangle({ x: 20, y: height - 120, width: 100, height: 100, color: rgb(0.1, 0.1, 0.3) });
+    page.drawText(`Page ${index + 1}`, { x: 40, y: height / 2, size: 48, font, color: rgb(0.2, 0.2, 0.2) });
+  });
+  return Buffer.from(await pdf.save());
+}
+
+/** A three-page PDF. */
+export function brochure() {
+  return makePdf([LETTER, LETTER, LETTER]);
+}
+
+/** A PDF that opens only with a password, encrypted by qpdf. */
+export async function encryptedPdf() {
+  const folder = mkdtempSync(join(tmpdir(), 'vellumo-pdf-'));
+  try {
+    const plain = join(folder, 'plain.pdf');
+    const locked = join(folder, 'locked.pdf');
+    writeFileSync(plain, await makePdf([LETTER]));
+    execFileSync('qpdf', ['--encrypt', 'reader-secret', 'owner-secret', '256', '--', plain, locked]);
+    return readFileSync(locked);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** The start of a real PDF cut off in the middle: a PDF header with no usable body. */
+export async function damagedPdf() {
+  const whole = await makePdf([LETTER]);
+  const cut = Buffer.from(whole.subarray(0, 40));
+  return Buffer.concat([cut, Buffer.from('\n%% garbage, not an object\n')]);
+}
