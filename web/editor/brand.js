@@ -14,8 +14,9 @@ export const BrandStrings = Object.freeze({
   websiteUrl: `https://${website}`,
   company: 'Larkspur Labs',
   // The year comes from the local clock when the page loads, so a build never
-  // carries a stale year.
-  copyright: `© ${new Date().getFullYear()} Larkspur Labs. All rights reserved.`,
+  // carries a stale year. Kept short: it shares one line of the about dialog
+  // with the open-source link.
+  copyright: `© ${new Date().getFullYear()} Larkspur Labs`,
 });
 
 /** Sets the document title and the text of every `data-brand` element under `root`. */
