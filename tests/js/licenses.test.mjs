@@ -1,0 +1,118 @@
+// The open-source list generator, run on a small fixture project with a
+// stand-in for pkg-config and dpkg.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, cpSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { collectMentions, generate } from '../../scripts/licenses/index.mjs';
+import { assembleList } from '../../scripts/licenses/assemble.mjs';
+import { describeLicense } from '../../scripts/licenses/catalogue.mjs';
+
+const FIXTURE = fileURLToPath(new URL('../fixtures/licenses/', import.meta.url));
+const PROJECT = join(FIXTURE, 'project');
+const COMMON = join(FIXTURE, 'common');
+
+// What pkg-config, the file system and dpkg would answer for the fixture.
+function fakeSystem() {
+  const asked = [];
+  return {
+    asked,
+    linkLibraries(modules) {
+      asked.push(...modules);
+      return { names: modules.includes('fakeui-1.0') ? ['fakeui'] : [], dirs: ['/fake/lib'] };
+    },
+    libraryFile: (name) => (name === 'fakeui' ? '/fake/lib/libfakeui.so.0.4.2' : null),
+    owner: (pattern) => ({
+      '/fake/lib/libfakeui.so.0.4.2': 'libfakeui0',
+      '*/jsonlibConfig.cmake': 'libjsonlib-dev',
+    })[pattern] ?? null,
+    sourceOf: (binary) => ({
+      libfakeui0: { source: 'fakeui', version: '1.4.2+dfsg' },
+      'libjsonlib-dev': { source: 'jsonlib', version: '3.0.1' },
+    })[binary],
+    copyright: (binary) => readFileSync(join(FIXTURE, 'doc', binary, 'copyright'), 'utf8'),
+  };
+}
+
+const build = (system = fakeSystem()) => assembleList(collectMentions(PROJECT, { system, commonDir: COMMON }));
+
+test('identical texts share one entry, ordered by component count, then licence id', () => {
+  const list = build();
+  assert.deepEqual(list.entries.map((entry) => [entry.license, entry.components]), [
+    // alpha's LICENSE, gamma's CRLF copy of it and the host library's Expat text are one text.
+    ['MIT', ['alpha 1.2.0 (JavaScript)', 'fakeui 1.4.2', 'gamma 3.1.4 (JavaScript)']],
+    ['Apache-2.0', ['beta 2.0.0 (JavaScript)']],
+    ['LGPL-2.1-or-later', ['fakeui 1.4.2']],
+    ['Zlib', ['jsonlib 3.0.1']],
+  ]);
+  assert.equal(list.componentCount, 6);
+  assert.deepEqual(list.entries.map((entry) => entry.name),
+    ['MIT License', 'Apache License 2.0', 'GNU Lesser General Public License v2.1 or later', 'zlib License']);
+});
+
+test('only what ships is listed', () => {
+  const system = fakeSystem();
+  const components = build(system).entries.flatMap((entry) => entry.components).join('\n');
+  // dev dependency, optional native add-on, test-only library, packaging files
+  assert.doesNotMatch(components, /delta|native/);
+  assert.deepEqual(system.asked, ['fakeui-1.0']);
+  assert.ok(!build().entries.some((entry) => entry.license.startsWith('GPL')));
+});
+
+test('a pointer to a common licence becomes its full text after the notice', () => {
+  const lgpl = build().entries.find((entry) => entry.license === 'LGPL-2.1-or-later');
+  assert.match(lgpl.text, /^This library is free software;[^]*version 2\.1 or later\.\n\nGNU LESSER GENERAL PUBLIC LICENSE\n/);
+  assert.doesNotMatch(lgpl.text, /On Debian systems/);
+});
+
+test('the generated module imports and keeps the texts line for line', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'licenses-'));
+  try {
+    const output = join(dir, 'licenses.js');
+    generate(PROJECT, output, { system: fakeSystem(), commonDir: COMMON });
+    const { default: list } = await import(pathToFileURL(output).href);
+    assert.deepEqual(list, build());
+    assert.equal(list.entries[0].text, readFileSync(join(PROJECT, 'node_modules/alpha/LICENSE'), 'utf8').trim());
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('missing inputs stop the build with a message naming them', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'licenses-'));
+  try {
+    cpSync(PROJECT, dir, { recursive: true });
+    rmSync(join(dir, 'node_modules/beta/LICENSE.md'));
+    assert.throws(() => collectMentions(dir, { system: fakeSystem(), commonDir: COMMON }), /beta ships no licence file/);
+    const lock = JSON.parse(readFileSync(join(dir, 'package-lock.json'), 'utf8'));
+    delete lock.packages['node_modules/alpha/node_modules/gamma'];
+    writeFileSync(join(dir, 'package-lock.json'), JSON.stringify(lock));
+    assert.throws(() => collectMentions(dir, { system: fakeSystem(), commonDir: COMMON }), /does not resolve "gamma"/);
+    cpSync(join(PROJECT, 'package-lock.json'), join(dir, 'package-lock.json'));
+    cpSync(join(PROJECT, 'node_modules/beta/LICENSE.md'), join(dir, 'node_modules/beta/LICENSE.md'));
+    rmSync(join(dir, 'host'), { recursive: true });
+    mkdirSync(join(dir, 'host'));
+    assert.throws(() => collectMentions(dir, { system: fakeSystem(), commonDir: COMMON }), /CMakeLists\.txt is missing/);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('Debian licence names map to SPDX ids', () => {
+  const cases = [
+    ['Expat', 'MIT', 'MIT License'],
+    ['BSD-3-clause', 'BSD-3-Clause', 'BSD 3-Clause License'],
+    ['BSD-3-clause-google', 'BSD-3-Clause', 'BSD 3-Clause License'],
+    ['LGPL-2', 'LGPL-2.0-only', 'GNU Library General Public License v2 only'],
+    ['LGPL-2.1+', 'LGPL-2.1-or-later', 'GNU Lesser General Public License v2.1 or later'],
+    ['GPL-3+ with Bison exception', 'GPL-3.0-or-later WITH Bison-exception',
+      'GNU General Public License v3.0 or later with Bison exception'],
+    ['Zlib', 'Zlib', 'zlib License'],
+    ['X11R5-permissive', 'LicenseRef-X11R5-permissive', 'X11R5-permissive'],
+  ];
+  for (const [debian, license, name] of cases) {
+    assert.deepEqual(describeLicense(debian), { license, name }, debian);
+  }
+});
