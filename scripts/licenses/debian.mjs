@@ -34,11 +34,12 @@ export const isDep5 = (text) => /^Format:\s*\S*copyright-format/im.test(text.spl
 const COMMON_LICENSE = /\/usr\/share\/common-licenses\/([A-Za-z0-9+-]+(?:\.\d+)*)/;
 
 /**
- * Debian texts often end by pointing at the full licence under
- * /usr/share/common-licenses/ instead of quoting it. The dialog shows whole
- * licences, so the pointer sentence is replaced by that file's text; a body
- * that was nothing but the pointer becomes the plain licence, which packages
- * then share as one entry.
+ * Debian texts often point at the full licence under /usr/share/common-licenses/
+ * instead of quoting it. The dialog shows whole licences, so such a text
+ * becomes that file's text. The usual "you can redistribute it… version 2.1
+ * or later" notice around the pointer is dropped (the licence id keeps "or
+ * later"), so that every package under one licence shares one entry; an
+ * exception granted in the notice is kept in front of the licence.
  */
 export function expandCommonLicense(text, commonDir) {
   const match = COMMON_LICENSE.exec(text);
@@ -48,7 +49,7 @@ export function expandCommonLicense(text, commonDir) {
   const full = readFileSync(file, 'utf8');
   const pointer = /(?:^|(?<=[.:]\s+)|\n)[^.\n]*(?:\n[^.\n]*)*?\/usr\/share\/common-licenses\/[^\s]*?(?:\.(?=\s|$)|(?=\s|$))/;
   const rest = text.replace(pointer, '').trim();
-  return rest ? `${rest}\n\n${full}` : full;
+  return /\bexception\b/i.test(rest) ? `${rest}\n\n${full}` : full;
 }
 
 // The common licence file a Debian short name stands for, when its paragraph

@@ -73,11 +73,17 @@ export const debianSystem = {
   },
   /** The binary package owning a path or glob, or null. */
   owner(pattern) {
-    try {
-      return run('dpkg', ['-S', pattern]).split('\n')[0].split(':')[0].split(',')[0].trim();
-    } catch {
-      return null;
+    // With merged /usr, dpkg may know a library under /lib rather than /usr/lib.
+    const aliases = [pattern];
+    if (pattern.startsWith('/usr/lib')) aliases.push(pattern.slice(4));
+    for (const path of aliases) {
+      try {
+        return run('dpkg', ['-S', path]).split('\n')[0].split(':')[0].split(',')[0].trim();
+      } catch {
+        // not this spelling
+      }
     }
+    return null;
   },
   sourceOf(binary) {
     const [source, version] = run('dpkg-query', ['-W', '-f=${source:Package}\t${source:Upstream-Version}', binary]).split('\t');

@@ -14,6 +14,19 @@ import { bundledPackages } from './npm.mjs';
 import { debianSystem, hostLibraries } from './host.mjs';
 import { assembleList, moduleSource } from './assemble.mjs';
 
+/** The host's CMakeLists.txt with those of the folders it adds, as one text. */
+function readCmakeTree(dir) {
+  const file = join(dir, 'CMakeLists.txt');
+  if (!existsSync(file)) throw new Error(`${file} is missing: the host's libraries cannot be listed`);
+  const text = readFileSync(file, 'utf8');
+  const parts = [text];
+  for (const [, folder] of text.replace(/#[^\n]*/g, '').matchAll(/add_subdirectory\s*\(\s*([^\s)]+)/gi)) {
+    const path = folder.replace(/^\$\{CMAKE_CURRENT_SOURCE_DIR\}\/?/, '');
+    parts.push(readCmakeTree(join(dir, path)));
+  }
+  return parts.join('\n');
+}
+
 /** Every (component, licence text) pair of the program. */
 export function collectMentions(root, { system = debianSystem, commonDir = '/usr/share/common-licenses' } = {}) {
   const mentions = [];
@@ -27,9 +40,7 @@ export function collectMentions(root, { system = debianSystem, commonDir = '/usr
       : { ...identifyText(pkg.text), ...(pkg.license ? { license: pkg.license } : {}) };
     mentions.push({ component, ...described, text: pkg.text });
   }
-  const cmake = join(root, 'host/CMakeLists.txt');
-  if (!existsSync(cmake)) throw new Error(`${cmake} is missing: the host's libraries cannot be listed`);
-  for (const library of hostLibraries(readFileSync(cmake, 'utf8'), system)) {
+  for (const library of hostLibraries(readCmakeTree(join(root, 'host')), system)) {
     const component = `${library.name} ${library.version}`;
     for (const licence of licensesOfCopyright(library.copyright, { commonDir, identify: identifyText })) {
       mentions.push({ component, ...licence });

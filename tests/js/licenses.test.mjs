@@ -44,12 +44,14 @@ test('identical texts share one entry, ordered by component count, then licence 
     // alpha's LICENSE, gamma's CRLF copy of it and the host library's Expat text are one text.
     ['MIT', ['alpha 1.2.0 (JavaScript)', 'fakeui 1.4.2', 'gamma 3.1.4 (JavaScript)']],
     ['Apache-2.0', ['beta 2.0.0 (JavaScript)']],
+    ['GPL-3.0-or-later WITH Autoconf-exception', ['fakeui 1.4.2']],
     ['LGPL-2.1-or-later', ['fakeui 1.4.2']],
     ['Zlib', ['jsonlib 3.0.1']],
   ]);
-  assert.equal(list.componentCount, 6);
-  assert.deepEqual(list.entries.map((entry) => entry.name),
-    ['MIT License', 'Apache License 2.0', 'GNU Lesser General Public License v2.1 or later', 'zlib License']);
+  assert.equal(list.componentCount, 7);
+  assert.deepEqual(list.entries.map((entry) => entry.name), ['MIT License', 'Apache License 2.0',
+    'GNU General Public License v3.0 or later with Autoconf exception',
+    'GNU Lesser General Public License v2.1 or later', 'zlib License']);
 });
 
 test('only what ships is listed', () => {
@@ -58,13 +60,15 @@ test('only what ships is listed', () => {
   // dev dependency, optional native add-on, test-only library, packaging files
   assert.doesNotMatch(components, /delta|native/);
   assert.deepEqual(system.asked, ['fakeui-1.0']);
-  assert.ok(!build().entries.some((entry) => entry.license.startsWith('GPL')));
+  assert.ok(!build().entries.some((entry) => entry.license.startsWith('GPL-2.0')));
 });
 
-test('a pointer to a common licence becomes its full text after the notice', () => {
-  const lgpl = build().entries.find((entry) => entry.license === 'LGPL-2.1-or-later');
-  assert.match(lgpl.text, /^This library is free software;[^]*version 2\.1 or later\.\n\nGNU LESSER GENERAL PUBLIC LICENSE\n/);
-  assert.doesNotMatch(lgpl.text, /On Debian systems/);
+test('a pointer to a common licence becomes its full text, keeping an exception', () => {
+  const texts = Object.fromEntries(build().entries.map((entry) => [entry.license, entry.text]));
+  assert.equal(texts['LGPL-2.1-or-later'], readFileSync(join(COMMON, 'LGPL-2.1'), 'utf8').trim());
+  assert.match(texts['GPL-3.0-or-later WITH Autoconf-exception'],
+    /^This script is free software[^]*As a special exception,[^]*your choice\.\n\nGNU GENERAL PUBLIC LICENSE\nVersion 3/);
+  assert.doesNotMatch(texts['GPL-3.0-or-later WITH Autoconf-exception'], /On Debian systems/);
 });
 
 test('the generated module imports and keeps the texts line for line', async () => {

@@ -6,7 +6,7 @@ import { inHost, openExternal } from './host.js';
 
 // Components that name an entry in the open-source list when they are
 // among its components: what the program is chiefly built on.
-const HEADLINE_NAMES = ['page-flip', 'pdfjs-dist', 'WebKitGTK', 'GTK', 'GLib'];
+const HEADLINE_NAMES = ['page-flip', 'pdfjs-dist', 'WebKitGTK', 'GTK'];
 const JAVASCRIPT_SUFFIX = ' (JavaScript)';
 
 /** Closes every other open dialog, then shows `dialog` modally unless it is open already. */
