@@ -13,23 +13,6 @@ export function setUpPdfWorker() {
   GlobalWorkerOptions.workerSrc = workerUrl;
 }
 
-function canvasToJpeg(canvas) {
-  // toBlob encodes off the page's thread where the engine can, which keeps
-  // the window responsive through a long document.
-  return new Promise((resolve, reject) => {
-    canvas.toBlob((blob) => {
-      if (!blob) {
-        reject(new Error('Could not encode the page'));
-        return;
-      }
-      const reader = new FileReader();
-      reader.onload = () => resolve(reader.result);
-      reader.onerror = () => reject(reader.error);
-      reader.readAsDataURL(blob);
-    }, 'image/jpeg', JPEG_QUALITY);
-  });
-}
-
 async function renderPage(page) {
   const natural = page.getViewport({ scale: 1 });
   const viewport = page.getViewport({ scale: LONG_SIDE / Math.max(natural.width, natural.height) });
@@ -42,7 +25,9 @@ async function renderPage(page) {
     context.fillStyle = '#fff';
     context.fillRect(0, 0, canvas.width, canvas.height);
     await page.render({ canvas, canvasContext: context, viewport, intent: 'print' }).promise;
-    return { src: await canvasToJpeg(canvas), width: canvas.width, height: canvas.height };
+    // Synchronous on purpose: Chromium's toBlob waits for idle time, which the
+    // overlay's running animation keeps away, and takes seconds per page.
+    return { src: canvas.toDataURL('image/jpeg', JPEG_QUALITY), width: canvas.width, height: canvas.height };
   } finally {
     // Gives the pixels back now: only one page's canvas is ever held.
     canvas.width = 0;
