@@ -52,6 +52,17 @@ export function hostLinkDependencies(cmakeText) {
 
 const run = (command, args) => execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 
+// dpkg -S fails when any pattern is unowned but still prints the rest.
+function dpkgSearch(patterns) {
+  let output;
+  try {
+    output = run('dpkg', ['-S', ...patterns]);
+  } catch (error) {
+    output = String(error.stdout ?? '');
+  }
+  return output.split('\n').filter((line) => line.includes(': '));
+}
+
 /** The real system: pkg-config, dpkg and /usr/share/doc. Tests pass their own. */
 export const debianSystem = {
   linkLibraries(modules) {
@@ -71,23 +82,39 @@ export const debianSystem = {
     }
     return null;
   },
-  /** The binary package owning a path or glob, or null. */
-  owner(pattern) {
+  /**
+   * The binary packages owning library files, as a Map from path to package,
+   * in one dpkg call (each call reads dpkg's whole file database).
+   */
+  owners(paths) {
     // With merged /usr, dpkg may know a library under /lib rather than /usr/lib.
-    const aliases = [pattern];
-    if (pattern.startsWith('/usr/lib')) aliases.push(pattern.slice(4));
-    for (const path of aliases) {
-      try {
-        return run('dpkg', ['-S', path]).split('\n')[0].split(':')[0].split(',')[0].trim();
-      } catch {
-        // not this spelling
-      }
+    const spellings = new Map();
+    for (const path of paths) {
+      spellings.set(path, path);
+      if (path.startsWith('/usr/lib')) spellings.set(path.slice(4), path);
     }
-    return null;
+    const result = new Map();
+    for (const line of dpkgSearch([...spellings.keys()])) {
+      const at = line.lastIndexOf(': ');
+      const original = spellings.get(line.slice(at + 2));
+      if (original && !result.has(original)) result.set(original, line.slice(0, at).split(',')[0].split(':')[0].trim());
+    }
+    return result;
   },
-  sourceOf(binary) {
-    const [source, version] = run('dpkg-query', ['-W', '-f=${source:Package}\t${source:Upstream-Version}', binary]).split('\t');
-    return { source, version };
+  /** The binary package owning a file that matches a glob, or null. */
+  owner(pattern) {
+    const [line] = dpkgSearch([pattern]);
+    return line ? line.slice(0, line.lastIndexOf(': ')).split(',')[0].split(':')[0].trim() : null;
+  },
+  /** Map from binary package to `{ source, version }` (upstream version). */
+  sources(binaries) {
+    const format = '${Package}\t${source:Package}\t${source:Upstream-Version}\n';
+    const result = new Map();
+    for (const line of run('dpkg-query', ['-W', `-f=${format}`, ...binaries]).split('\n')) {
+      const [binary, source, version] = line.split('\t');
+      if (binary) result.set(binary, { source, version });
+    }
+    return result;
   },
   copyright(binary) {
     return readFileSync(`/usr/share/doc/${binary}/copyright`, 'utf8');
@@ -105,12 +132,15 @@ export function hostLibraries(cmakeText, system = debianSystem) {
   const { modules, cmakePackages } = hostLinkDependencies(cmakeText);
   const binaries = [];
   const { names, dirs } = system.linkLibraries(modules);
-  for (const name of names) {
+  const files = names.map((name) => {
     const file = system.libraryFile(name, dirs);
     if (!file) throw new Error(`the host links -l${name}, but lib${name}.so was not found in ${dirs.join(', ')}`);
-    const owner = system.owner(file);
-    if (!owner) throw new Error(`no Debian package owns ${file}`);
-    binaries.push(owner);
+    return file;
+  });
+  const owners = files.length ? system.owners(files) : new Map();
+  for (const file of files) {
+    if (!owners.has(file)) throw new Error(`no Debian package owns ${file}`);
+    binaries.push(owners.get(file));
   }
   // Header-only CMake packages (nlohmann-json) have no library file; their
   // CMake configuration file names the package. Packages with none, such as
@@ -119,9 +149,12 @@ export function hostLibraries(cmakeText, system = debianSystem) {
     const owner = system.owner(`*/${name}Config.cmake`) ?? system.owner(`*/${name.toLowerCase()}-config.cmake`);
     if (owner) binaries.push(owner);
   }
+  const unique = [...new Set(binaries)];
+  const sources = unique.length ? system.sources(unique) : new Map();
   const bySource = new Map();
-  for (const binary of binaries) {
-    const { source, version } = system.sourceOf(binary);
+  for (const binary of unique) {
+    const { source, version } = sources.get(binary) ?? {};
+    if (!source) throw new Error(`dpkg-query knows no package ${binary}`);
     if (bySource.has(source)) continue;
     bySource.set(source, { name: DISPLAY_NAMES[source] ?? source, version: cleanVersion(version), copyright: system.copyright(binary) });
   }

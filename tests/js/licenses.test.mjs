@@ -24,14 +24,12 @@ function fakeSystem() {
       return { names: modules.includes('fakeui-1.0') ? ['fakeui'] : [], dirs: ['/fake/lib'] };
     },
     libraryFile: (name) => (name === 'fakeui' ? '/fake/lib/libfakeui.so.0.4.2' : null),
-    owner: (pattern) => ({
-      '/fake/lib/libfakeui.so.0.4.2': 'libfakeui0',
-      '*/jsonlibConfig.cmake': 'libjsonlib-dev',
-    })[pattern] ?? null,
-    sourceOf: (binary) => ({
+    owners: (paths) => new Map(paths.filter((path) => path === '/fake/lib/libfakeui.so.0.4.2').map((path) => [path, 'libfakeui0'])),
+    owner: (pattern) => (pattern === '*/jsonlibConfig.cmake' ? 'libjsonlib-dev' : null),
+    sources: (binaries) => new Map(binaries.map((binary) => [binary, {
       libfakeui0: { source: 'fakeui', version: '1.4.2+dfsg' },
       'libjsonlib-dev': { source: 'jsonlib', version: '3.0.1' },
-    })[binary],
+    }[binary]])),
     copyright: (binary) => readFileSync(join(FIXTURE, 'doc', binary, 'copyright'), 'utf8'),
   };
 }
