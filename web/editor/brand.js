@@ -22,7 +22,9 @@ export const BrandStrings = Object.freeze({
 /** Sets the document title and the text of every `data-brand` element under `root`. */
 export function applyBrand(root = document) {
   document.title = BrandStrings.name;
-  for (const element of root.querySelectorAll('[data-brand]')) {
+  const elements = [...root.querySelectorAll('[data-brand]')];
+  if (root instanceof Element && root.matches('[data-brand]')) elements.unshift(root);
+  for (const element of elements) {
     const key = element.dataset.brand;
     if (!Object.hasOwn(BrandStrings, key)) continue;
     element.textContent = BrandStrings[key];
