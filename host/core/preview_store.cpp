@@ -1,0 +1,37 @@
+#include "preview_store.hpp"
+
+namespace vellumo {
+
+void PreviewStore::replace(Bytes book) {
+  {
+    std::lock_guard lock(mutex_);
+    book_.swap(book);
+  }
+  // `book` now holds the previous bytes and is freed here, outside the lock.
+}
+
+Bytes PreviewStore::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return book_;
+}
+
+void set_preview(const CommandRequest& request, PreviewStore& store) {
+  // The copy is made before the lock is taken; the lock only guards the swap.
+  auto body = raw_body(request);
+  if (!body) {
+    request.responder->reject(body.error());
+    return;
+  }
+  store.replace(std::move(body).value());
+  request.responder->resolve(nullptr);
+}
+
+SchemeResponse preview_response(const PreviewStore& store) {
+  SchemeResponse response;
+  response.status = 200;
+  response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  response.body = store.snapshot();
+  return response;
+}
+
+}  // namespace vellumo

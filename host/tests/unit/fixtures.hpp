@@ -1,0 +1,95 @@
+#pragma once
+// Helpers shared by the core's unit tests.
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "command.hpp"
+#include "preview_store.hpp"
+#include "save.hpp"
+#include "served_files.hpp"
+
+namespace vellumo::test {
+
+Bytes bytes_of(std::string_view text);
+std::string sha256_base64(std::span<const std::uint8_t> bytes);
+
+// A served-files table built in memory from (path, content) pairs, Brotli
+// compressed like the real one.
+class ServedFixture {
+ public:
+  explicit ServedFixture(std::vector<std::pair<std::string, Bytes>> files);
+  ServedTable table() const { return rows_; }
+  // Direct access for tests that damage a stored blob.
+  std::vector<ServedFile>& rows() { return rows_; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<Bytes> blobs_;
+  std::vector<std::string> digests_;
+  std::vector<ServedFile> rows_;
+};
+
+// A responder that records its answers and lets a test wait for the first.
+class RecordingResponder : public Responder {
+ public:
+  struct Answer {
+    bool ok;
+    Json value;
+  };
+  // The first answer, waiting up to a generous bound for one to arrive.
+  std::optional<Answer> wait();
+  int deliveries() const;
+
+ protected:
+  void deliver(bool ok, Json value) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<Answer> answers_;
+};
+
+// A save dialog answered by the test: each ask() takes the next scripted
+// answer (nothing = cancel) and records what it was asked and on which thread.
+class ScriptedDialog : public SaveDialog {
+ public:
+  void answer_with(std::optional<std::filesystem::path> answer);
+  std::optional<std::filesystem::path> ask(const SaveDialogRequest& request) override;
+  std::vector<SaveDialogRequest> asked() const;
+  std::thread::id asked_on() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::optional<std::filesystem::path>> answers_;
+  std::vector<SaveDialogRequest> asked_;
+  std::thread::id asked_on_;
+};
+
+class FakeServices : public HostServices {
+ public:
+  void reveal_main_window() override;
+  PreviewStore& preview_store() override { return store; }
+  SaveDialog& save_dialog() override { return dialog; }
+
+  int reveals = 0;
+  std::function<void()> on_reveal;  // lets a test make the window switch fail
+  PreviewStore store;
+  ScriptedDialog dialog;
+};
+
+// A request with its own recording responder.
+struct Call {
+  CommandRequest request;
+  std::shared_ptr<RecordingResponder> responder;
+};
+Call make_call(std::string name, std::variant<Json, Bytes> body, Headers headers = {});
+
+}  // namespace vellumo::test
