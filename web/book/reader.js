@@ -33,6 +33,9 @@
   var PINCH_SNAP = 1.05;
   var WHEEL_RATE = 0.002;
 
+  // The engine's number for a backward turn (its FlipDirection.BACK).
+  var FLIP_BACK = 1;
+
   var body = document.body;
   var stage = document.querySelector('.stage');
   var zoomFrame = document.getElementById('zoom');
@@ -397,10 +400,24 @@
     if (down.mode === 'flip') flip.startUserTouch(pos);
   }
 
+  // Ends a one-finger touch without a turn. Stopped as a swipe, the engine
+  // would leave a fold it had started hanging half-turned; such a fold is
+  // first drawn back near its own page's outer edge, from where the engine's
+  // settling always returns it rather than turning.
+  function abandonFold(gesture) {
+    if (flip.getState() !== 'user_fold') { flip.userStop(gesture.pos, true); return; }
+    var rect = flip.getBoundsRect();
+    var spine = rect.left + rect.pageWidth;
+    var back = flip.getRender().getDirection() === FLIP_BACK;
+    var home = { x: spine + (back ? -1 : 1) * rect.pageWidth * 0.9, y: gesture.pos.y };
+    // The engine ignores a move within 5 px of where the touch began.
+    if (distance(home.x, home.y, gesture.pos.x, gesture.pos.y) <= 5) home.y += home.y > rect.height / 2 ? -8 : 8;
+    flip.userMove(home, true);
+    flip.userStop(home, false);
+  }
+
   function startPinch() {
-    // Ending the touch as a swipe leaves the engine nothing to settle, so the
-    // abandoned fold cannot snap into a turn.
-    if (down && down.mode === 'flip') flip.userStop(down.pos, true);
+    if (down && down.mode === 'flip') abandonFold(down);
     down = null;
     cancelTapTimer();
     lastTap = null;
@@ -475,7 +492,8 @@
       var dx = end.x - gesture.pos.x;
       // Distance alone decides, so a slow drag turns as well as a flick.
       var commits = !cancelled && Math.abs(dx) > Math.max(MIN_SWIPE_PX, SWIPE_SHARE * bookEl.offsetWidth);
-      flip.userStop(cancelled ? gesture.pos : end, commits || isTap || cancelled);
+      if (cancelled) abandonFold(gesture);
+      else flip.userStop(end, commits || isTap);
       if (commits) {
         if (dx < 0) flip.flipNext();
         else flip.flipPrev();

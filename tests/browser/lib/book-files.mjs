@@ -132,9 +132,13 @@ export const CAPTURE_ENGINE = () => {
   });
 };
 
-/** Resolves once the book has been revealed (the body has is-ready). */
+/**
+ * Resolves once the book has been revealed (the body has is-ready) and the
+ * stage has finished settling to full size, so measured boxes are final.
+ */
 export function waitReady(page, timeout = 15000) {
-  return page.waitForFunction(() => document.body.classList.contains('is-ready'), null, { timeout });
+  return page.waitForFunction(() => document.body.classList.contains('is-ready') &&
+    getComputedStyle(document.querySelector('.stage')).transform === 'none', null, { timeout });
 }
 
 /** Resolves once the engine has come to rest after a turn. */
