@@ -125,14 +125,12 @@ function onHostFiles(files) {
   importFiles(files.map((file) => new File([file], file.name, { type: file.type, lastModified: file.lastModified })));
 }
 
-async function pickFolder() {
+function pickFolder() {
   if (inHost) {
     // The host answers the next file chooser with its native folder chooser.
-    try {
-      await expectFolderChoice();
-    } catch (error) {
-      console.error(error);
-    }
+    // Not awaited: WebKitGTK opens a file chooser only inside the click's user
+    // gesture, and the gesture does not survive waiting for the host's answer.
+    expectFolderChoice().catch((error) => console.error(error));
   }
   el.inputFolder.click();
 }

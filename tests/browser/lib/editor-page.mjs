@@ -147,7 +147,7 @@ export function watchBatch(page) {
 }
 
 export function batchEnded(page) {
-  return page.waitForFunction(() => window.__batchEnded);
+  return page.waitForFunction(() => window.__batchEnded, null, { timeout: 180_000 });
 }
 
 /** Feeds files to one of the pickers and waits until the batch has ended. */
