@@ -117,7 +117,7 @@ export function embed(servedDir, outDir) {
 // Blob ${blobDigest}
 // (a change of any served file changes the line above, so the build
 // recompiles this file and picks up the new blob).
-#include "served_files.hpp"
+#include "served_table.hpp"
 
 __asm__(
     ".section .rodata\\n"

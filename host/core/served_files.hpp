@@ -9,22 +9,9 @@
 
 #include "command.hpp"
 #include "result.hpp"
+#include "served_table.hpp"
 
 namespace vellumo {
-
-struct ServedFile {
-  std::string_view path;            // "/index.html", "/assets/main-abc.js", ...
-  const std::uint8_t* compressed;   // Brotli stream
-  std::size_t compressed_size;
-  std::size_t size;                 // bytes once decompressed
-  std::string_view script_sha256;   // Base64 SHA-256 of the served bytes; empty if not a script
-};
-
-// Sorted by path (byte order), unique paths.
-using ServedTable = std::span<const ServedFile>;
-
-// The table generated from build/web at build time.
-ServedTable served_files();
 
 // A file answer: always status 200; content_security_policy is empty for
 // anything but HTML documents.
