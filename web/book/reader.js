@@ -130,12 +130,8 @@
     settings.minHeight = 1;
     settings.maxWidth = Math.max(BASE_WIDTH, box.pageW);
     settings.maxHeight = Math.max(BASE_HEIGHT, box.pageH);
-    clearMinSize();
-  }
-
-  // The engine copies its minimum sizes onto the element when it builds its
-  // view; left there they would stop the book from shrinking on a resize.
-  function clearMinSize() {
+    // The engine copies its minimum sizes onto the element when it builds its
+    // view; left there they would stop the book from shrinking on a resize.
     bookEl.style.minWidth = '0px';
     bookEl.style.minHeight = '0px';
   }
@@ -177,7 +173,6 @@
       });
       applyMode(flip, box);
       flip.loadFromHTML(pageEls);
-      clearMinSize();
     } catch (error) {
       // The safety reveal still lifts the load screen.
       flip = null;
