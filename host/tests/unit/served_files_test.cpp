@@ -133,7 +133,9 @@ TEST(GeneratedTable, EveryFileDecompressesAndScriptsCarryTheirDigest) {
       EXPECT_TRUE(file.script_sha256.empty());
     }
     // The real icons must be what their names say, since the type comes from their bytes.
-    if (file.path.ends_with(".png")) EXPECT_EQ(content_type_for(file.path, bytes.value()), "image/png");
+    if (file.path.ends_with(".png")) {
+      EXPECT_EQ(content_type_for(file.path, bytes.value()), "image/png");
+    }
     if (file.path.ends_with(".ico")) {
       EXPECT_EQ(content_type_for(file.path, bytes.value()), "image/vnd.microsoft.icon");
     }
