@@ -1,0 +1,116 @@
+#include "gtk_window.hpp"
+
+#include <cstdio>
+
+#include "events.hpp"
+#include "web_view_policy.hpp"
+
+namespace vellumo::shell {
+namespace {
+
+GdkRGBA to_rgba(config::Rgb colour) {
+  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+}
+
+// The window's own background shows before the web view has painted, so it
+// gets the pages' colour too.
+void paint_background(GtkWindow* window, config::Rgb colour) {
+  char css[96];
+  std::snprintf(css, sizeof css, "window { background-color: #%02x%02x%02x; }", colour.red,
+                colour.green, colour.blue);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+// GTK has no switches for "can be maximised" or "can be minimised"; the
+// window manager learns them from the functions hint once the window exists.
+void on_realize(GtkWidget* widget, gpointer data) {
+  const auto* spec = static_cast<const config::WindowSpec*>(data);
+  int excluded = 0;
+  if (!spec->resizable) excluded |= GDK_FUNC_RESIZE;
+  if (!spec->maximizable) excluded |= GDK_FUNC_MAXIMIZE;
+  if (!spec->minimizable) excluded |= GDK_FUNC_MINIMIZE;
+  if (!spec->closable) excluded |= GDK_FUNC_CLOSE;
+  if (excluded != 0) {
+    gdk_window_set_functions(gtk_widget_get_window(widget),
+                             static_cast<GdkWMFunction>(GDK_FUNC_ALL | excluded));
+  }
+}
+
+void on_visible(GObject* object, GParamSpec*, gpointer data) {
+  auto* shell = static_cast<ShellWindow*>(data);
+  emit_event(gtk_widget_get_visible(GTK_WIDGET(object)) ? "window-shown" : "window-hidden",
+             {{"label", shell->label}});
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<ShellWindow*>(data);
+  static constexpr const char* names[] = {"started", "redirected", "committed", "finished"};
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // A new document starts without the wishes of the old one.
+    shell->expect_folder_choice = false;
+    shell->chooser_answers.clear();
+    shell->uploads.clear();
+  }
+  emit_event("load", {{"label", shell->label},
+                      {"phase", names[event]},
+                      {"uri", webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : ""}});
+}
+
+}  // namespace
+
+std::string page_uri(const config::WindowSpec& spec) {
+  return std::string(config::app_origin) + "/" + std::string(spec.page);
+}
+
+ShellWindow* create_shell_window(const config::WindowSpec& spec, const WebViewSetup& setup) {
+  auto* shell = new ShellWindow;
+  shell->spec = &spec;
+  shell->label = std::string(spec.label);
+
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  shell->window = window;
+  gtk_window_set_title(window, std::string(spec.title).c_str());
+  gtk_window_set_default_size(window, spec.inner_size.width, spec.inner_size.height);
+  gtk_window_set_decorated(window, spec.decorated);
+  gtk_window_set_resizable(window, spec.resizable);
+  gtk_window_set_focus_on_map(window, spec.focus_on_create);
+  gtk_window_set_accept_focus(window, TRUE);
+  if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (spec.min_size) {
+    GdkGeometry hints{};
+    hints.min_width = spec.min_size->width;
+    hints.min_height = spec.min_size->height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  paint_background(window, spec.background);
+  g_signal_connect(window, "realize", G_CALLBACK(on_realize), const_cast<config::WindowSpec*>(&spec));
+  g_signal_connect(window, "notify::visible", G_CALLBACK(on_visible), shell);
+
+  shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
+                                             "user-content-manager", setup.content, "settings",
+                                             setup.settings, nullptr));
+  GdkRGBA background = to_rgba(spec.background);
+  webkit_web_view_set_background_color(shell->view, &background);
+  apply_web_view_policy(shell->view, spec);
+  g_signal_connect(shell->view, "load-changed", G_CALLBACK(on_load_changed), shell);
+  if (!spec.resizable) {
+    // A non-resizable GTK window takes its child's size request, so the view
+    // asks for the table's size.
+    gtk_widget_set_size_request(GTK_WIDGET(shell->view), spec.inner_size.width,
+                                spec.inner_size.height);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell->view));
+  gtk_widget_show(GTK_WIDGET(shell->view));
+
+  webkit_web_view_load_uri(shell->view, page_uri(spec).c_str());
+  emit_event("window-created", {{"label", shell->label}});
+  if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
+  return shell;
+}
+
+}  // namespace vellumo::shell

@@ -1,0 +1,96 @@
+#include "web_view_policy.hpp"
+
+#include <string_view>
+
+#include "events.hpp"
+
+namespace vellumo::shell {
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Our pages come from app://localhost and the preview frame from
+// preview://localhost. Anything else (a dropped file, a stray link) would
+// replace the editor and lose the user's work, so it is refused. WebKitGTK 4.1
+// does not say which frame a navigation is for, so the rule is one for all.
+bool navigation_allowed(std::string_view uri) {
+  for (std::string_view origin : {config::app_origin, config::preview_origin}) {
+    if (uri == origin || starts_with(uri, std::string(origin) + "/")) return true;
+  }
+  return uri == "about:blank" || uri == "about:srcdoc";
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string_view target = uri ? uri : "";
+  // New windows are never opened; links meant for them go to the URL opener
+  // through the bridge.
+  bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                 navigation_allowed(target);
+  if (allowed) return FALSE;
+  emit_event("navigation-refused", {{"uri", target}});
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// Back, forward, reload and "open in new window" would break the editor;
+// editing and copying stay.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* node = items; node; node = node->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+    switch (webkit_context_menu_item_get_stock_action(item)) {
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+      case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+      case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+      case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+      case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+        webkit_context_menu_remove(menu, item);
+        break;
+      default:
+        break;
+    }
+  }
+  g_list_free(items);
+  // A menu left with only separators is not worth showing.
+  for (GList* node = webkit_context_menu_get_items(menu); node; node = node->next) {
+    if (!webkit_context_menu_item_is_separator(WEBKIT_CONTEXT_MENU_ITEM(node->data))) return FALSE;
+  }
+  return TRUE;
+}
+
+// The table turns page zoom off; should anything zoom the page, it goes back.
+void on_zoom(GObject* object, GParamSpec*, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(object);
+  if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+}
+
+}  // namespace
+
+void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& spec) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  if (!spec.zoom_shortcuts) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom), nullptr);
+}
+
+}  // namespace vellumo::shell

@@ -1,0 +1,35 @@
+#include "wkg_scheme_preview.hpp"
+
+#include <string>
+
+#include "config.hpp"
+#include "wkg_response.hpp"
+
+namespace vellumo::shell {
+namespace {
+
+void handle(WebKitURISchemeRequest* request, gpointer data) {
+  SchemeResponse response = preview_response(*static_cast<PreviewStore*>(data));
+  std::string content_type;
+  HeaderList headers;
+  for (auto& [name, value] : response.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      content_type = value;
+    } else {
+      headers.emplace_back(name, value);
+    }
+  }
+  finish_request(request, response.status, content_type, headers, std::move(response.body));
+}
+
+}  // namespace
+
+void register_preview_scheme(WebKitWebContext* context, PreviewStore& store) {
+  webkit_web_context_register_uri_scheme(context, std::string(config::preview_scheme).c_str(),
+                                         handle, &store, nullptr);
+  // Secure, so the editor (itself a secure context) may frame it.
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context), "preview");
+}
+
+}  // namespace vellumo::shell
