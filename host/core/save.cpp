@@ -165,7 +165,15 @@ std::optional<std::string> write_file_replacing(const fs::path& target, const By
 
   int error = write_all_and_sync(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    // Renaming over a file we may write but not replace (another user's
+    // file in a sticky folder such as /tmp): write it in place instead.
+    if ((error == EPERM || error == EACCES) && exists && ::access(path.c_str(), W_OK) == 0) {
+      ::unlink(temporary.c_str());
+      return write_in_place(target, path, bytes);
+    }
+  }
   if (error != 0) {
     ::unlink(temporary.c_str());
     return os_error_text(target, error);
