@@ -142,6 +142,11 @@ test('without modal dialogs, About shows a fallback dialog above the busy overla
   await page.evaluate(() => { document.getElementById('busy').hidden = true; });
   await page.click('#about button[type="submit"]');
   assert.equal(await page.isVisible('#about'), false);
+  // Escape closes it too, as it does a modal dialog.
+  await page.click('.welcome [data-open-about]');
+  assert.equal(await page.isVisible('#about'), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isVisible('#about'), false);
   await page.close();
 });
 

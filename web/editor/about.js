@@ -122,7 +122,15 @@ function onDialogFormSubmit(event) {
   if (dialog) closeDialog(dialog);
 }
 
+// Modal dialogs close on Escape by themselves; a fallback dialog does too.
+function onKeyDown(event) {
+  if (event.key !== 'Escape') return;
+  const dialog = document.querySelector('dialog.about--fallback[open]');
+  if (dialog) closeDialog(dialog);
+}
+
 export function bindAbout() {
   document.addEventListener('click', onDocumentClick);
   document.addEventListener('submit', onDialogFormSubmit);
+  document.addEventListener('keydown', onKeyDown);
 }
