@@ -96,17 +96,17 @@ export function splitExpression(expression) {
 // Phrases by which a licence text names itself, for texts that come without
 // a machine-readable licence name (free-form copyright files).
 const SIGNATURES = [
-  ['Apache-2.0', /Apache License,?\s+Version 2\.0/i],
-  ['MPL-2.0', /Mozilla Public License,?\s+(?:v\.?|version)\s*2\.0/i],
-  ['MPL-1.1', /Mozilla Public License,?\s+(?:v\.?|version)\s*1\.1/i],
-  ['LGPL-2.1-only', /Lesser General Public\s+License[\s\S]{0,80}?version\s+2\.1/i],
-  ['LGPL-2.0-only', /Library General Public\s+License[\s\S]{0,80}?version\s+2/i],
-  ['GPL-2.0-only', /(?<!Lesser |Library )General Public\s+License[\s\S]{0,80}?version\s+2(?!\.1)/i],
-  ['GPL-3.0-only', /(?<!Lesser |Library )General Public\s+License[\s\S]{0,80}?version\s+3/i],
-  ['MIT', /Permission is hereby granted, free of charge/i],
-  ['Zlib', /This software is provided 'as-is'/i],
-  ['BSD-3-Clause', /Neither the name of/i],
-  ['ISC', /Permission to use, copy, modify, and(?:\/or)? distribute this software for any purpose/i],
+  ['Apache-2.0', /Apache\s+License,?\s+Version\s+2\.0/i],
+  ['MPL-2.0', /Mozilla\s+Public\s+License,?\s+(?:\(MPL\)\s+)?(?:v\.?|version)\s*2\.0/i],
+  ['MPL-1.1', /Mozilla\s+Public\s+License,?\s+(?:\(MPL\)\s+)?(?:v\.?|version)\s*1\.1/i],
+  ['LGPL-2.1-only', /Lesser\s+General\s+Public\s+License[\s\S]{0,80}?version\s+2\.1/i],
+  ['LGPL-2.0-only', /Library\s+General\s+Public\s+License[\s\S]{0,80}?version\s+2/i],
+  ['GPL-2.0-only', /(?<!Lesser\s+|Library\s+)General\s+Public\s+License(?!\s+\(LGPL\))[\s\S]{0,80}?version\s+2(?!\.1)/i],
+  ['GPL-3.0-only', /(?<!Lesser\s+|Library\s+)General\s+Public\s+License(?!\s+\(LGPL\))[\s\S]{0,80}?version\s+3/i],
+  ['MIT', /Permission\s+is\s+hereby\s+granted,\s+free\s+of\s+charge/i],
+  ['Zlib', /This\s+software\s+is\s+provided\s+'as-is'/i],
+  ['BSD-3-Clause', /Neither\s+the\s+name\s+of/i],
+  ['ISC', /Permission\s+to\s+use,\s+copy,\s+modify,\s+and(?:\/or)?\s+distribute\s+this\s+software\s+for\s+any\s+purpose/i],
 ];
 
 /** Names a free-form licence text by the licences it cites; several become an "OR" expression. */

@@ -63,8 +63,13 @@ function commonFileFor(shortName, commonDir) {
 /** The licences of one copyright file: `[{ license, name, text }]`, one per licence name used. */
 export function licensesOfCopyright(text, { commonDir = '/usr/share/common-licenses', identify } = {}) {
   if (!isDep5(text)) {
+    // A free-form file is kept whole; a licence it only points at is added
+    // after it, since the file may quote other licences itself.
     const { license, name } = identify(text);
-    return [{ license, name, text }];
+    const pointer = COMMON_LICENSE.exec(text);
+    const file = pointer && join(commonDir, pointer[1]);
+    const full = file && existsSync(file) ? `\n\n${readFileSync(file, 'utf8')}` : '';
+    return [{ license, name, text: text + full }];
   }
   const paragraphs = parseDep5(text);
   const standalone = new Map();
