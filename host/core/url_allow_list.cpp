@@ -23,7 +23,8 @@
 //   - a port other than the default 443 is refused (the patterns name none);
 //   - user info is allowed: the browser still goes to the website's host;
 //   - a trailing-dot host ("vellumo.app.") is refused: it is not the
-//     pattern's host string, although DNS would resolve it alike.
+//     pattern's host string, although DNS would resolve it alike; so is an
+//     empty subdomain label (".vellumo.app"), which names no real host.
 namespace vellumo {
 
 namespace {

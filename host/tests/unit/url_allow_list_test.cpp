@@ -28,6 +28,8 @@ TEST(UrlAllowList, ReadsUrlsAsABrowserDoes) {
       {"https://user@vellumo.app/", true},
       {"https://evil.example@vellumo.app/", true},
       {"https://vellumo.app\\@evil.example/", true},  // "\" ends the host: still vellumo.app
+      {"https://\uff56\uff45\uff4c\uff4c\uff55\uff4d\uff4f.app/", true},  // full-width letters map to ASCII
+      {"https://vellumo\u3002app/", true},                                     // ideographic full stop
       // Other schemes, sites and look-alikes.
       {"http://vellumo.app/", false},
       {"ftp://vellumo.app/", false},
@@ -41,6 +43,8 @@ TEST(UrlAllowList, ReadsUrlsAsABrowserDoes) {
       {"https://evil.example/?u=https://vellumo.app/", false},
       {"https://vellumo.app.evil.example/", false},
       {"https://evilvellumo.app/", false},
+      {"https://v\u0435llumo.app/", false},  // Cyrillic "e": another domain
+      {"https://.vellumo.app/", false},
       {"https://vellumo.apps/", false},
       {"https://evil.example\\.vellumo.app/", false},  // host is evil.example
       {"https://evil.example#.vellumo.app", false},
