@@ -1,0 +1,251 @@
+// The road of a book inside the real host: pages dropped in from images and
+// a PDF, the preview served by the host's preview scheme, and "Create
+// Flipbook" through the host's save dialog to a file on disk.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { launchTestHost } from './lib/app.mjs';
+import { launchChromium } from '../browser/lib/chromium.mjs';
+import { png } from '../browser/lib/editor-page.mjs';
+import { makePdf, LETTER } from '../browser/lib/pdf-fixtures.mjs';
+import { buildBookDocument } from '../../web/book/generator.js';
+
+// Root writes through any permission bits; the read-only folder case runs
+// in a child without that power (see the last test).
+const READ_ONLY_ONLY = process.env.VELLUMO_READ_ONLY_CASE === '1';
+const COVER_RGB = [214, 40, 40];
+
+let host;
+let folder;
+
+before(async () => {
+  folder = mkdtempSync(join(tmpdir(), 'vellumo-save-'));
+  host = await launchTestHost();
+  await host.waitForMainWindow();
+});
+
+after(async () => {
+  await host?.close();
+  if (folder) {
+    spawnSync('chmod', ['-R', 'u+w', folder]);
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const inEditor = (js, ...args) => host.evaluate('main', js, ...args);
+const untilEditor = (js, timeout = 30_000) => host.waitFor(() => inEditor(js), { timeout });
+
+function status() {
+  return inEditor(() => {
+    const line = document.getElementById('status');
+    const kind = line.classList.contains('status--error') ? 'error' : line.classList.contains('status--ok') ? 'ok' : 'plain';
+    return { text: line.textContent, kind };
+  });
+}
+
+/** Hands files to the editor the way the host delivers a drop from a file manager. */
+function dropFiles(files) {
+  const list = files.map(({ name, type, bytes }) => ({ name, type, base64: Buffer.from(bytes).toString('base64') }));
+  return inEditor((items) => {
+    const dropped = items.map(({ name, type, base64 }) =>
+      new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type }));
+    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files: dropped } }));
+    return true;
+  }, list);
+}
+
+function setControl(id, value) {
+  return inEditor((target, next) => {
+    const control = document.getElementById(target);
+    if (typeof next === 'boolean') control.checked = next;
+    else control.value = next;
+    control.dispatchEvent(new Event('input', { bubbles: true }));
+    control.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+  }, id, value);
+}
+
+async function loadBook() {
+  if (await inEditor(() => document.querySelectorAll('#grid .thumb').length) > 0) return;
+  await dropFiles([
+    { name: 'photo-2.png', type: 'image/png', bytes: png(300, 400, [40, 160, 60, 255]) },
+    { name: 'photo-1.png', type: 'image/png', bytes: png(300, 400, [...COVER_RGB, 255]) },
+    { name: 'Brochure.pdf', type: 'application/pdf', bytes: await makePdf([LETTER, LETTER]) },
+  ]);
+  await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 4, 60_000);
+}
+
+/**
+ * Clicks "Create Flipbook" after the test has scripted the dialog, and waits
+ * for the run to end. The page keeps the last book document it encoded, which
+ * is the one the editor built and handed to the bridge.
+ */
+async function create() {
+  await inEditor(() => {
+    if (!window.__encoded) {
+      const encode = TextEncoder.prototype.encode;
+      TextEncoder.prototype.encode = function (text) {
+        if (typeof text === 'string' && text.startsWith('<!DOCTYPE html>')) window.__encoded = text;
+        return encode.call(this, text);
+      };
+      window.__encoded = '';
+    }
+    document.getElementById('status').textContent = '';
+    document.getElementById('generate').click();
+    return true;
+  });
+  await untilEditor(() => !document.getElementById('generate').disabled
+    && document.getElementById('status').textContent !== '', 60_000);
+  return status();
+}
+
+/** The document for the editor's current pages and settings, made here by the generator itself. */
+async function expectedDocument() {
+  const state = await inEditor(async () => {
+    const images = [...document.querySelectorAll('#grid .thumb img')];
+    await Promise.all(images.map((image) => image.decode()));
+    return {
+      pages: images.map((image) => image.getAttribute('src')),
+      ratio: images[0].naturalWidth / images[0].naturalHeight,
+      title: document.getElementById('title').value.trim() || 'Flipbook',
+      sound: document.getElementById('sound').checked,
+      poweredBy: document.getElementById('powered-by').checked,
+    };
+  });
+  return buildBookDocument(state);
+}
+
+/** Share of the screen's pixels in the given colour, read from the Xvfb root window. */
+function screenShare(rgb) {
+  const raw = execFileSync('import', ['-window', 'root', '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
+  let hits = 0;
+  for (let i = 0; i < raw.length; i += 3) {
+    if (Math.abs(raw[i] - rgb[0]) < 12 && Math.abs(raw[i + 1] - rgb[1]) < 12 && Math.abs(raw[i + 2] - rgb[2]) < 12) hits += 1;
+  }
+  return hits / (raw.length / 3);
+}
+
+test('the preview shows the book from the preview scheme, and Escape in the book closes it', { skip: READ_ONLY_ONLY }, async () => {
+  await loadBook();
+  assert.deepEqual(
+    await inEditor(() => [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title)),
+    ['Brochure p1', 'Brochure p2', 'photo-1.png', 'photo-2.png'],
+  );
+  // The red photo as cover, so the book is easy to find on the screen.
+  await inEditor(() => {
+    const cover = document.getElementById('cover');
+    cover.value = '2';
+    cover.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+  });
+  const before = screenShare(COVER_RGB);
+
+  await inEditor(() => (document.getElementById('preview').click(), true));
+  await untilEditor(() => !document.getElementById('preview-layer').hidden);
+  const shown = await inEditor(() => ({
+    src: document.getElementById('preview-frame').getAttribute('src'),
+    title: document.getElementById('preview-title').textContent,
+    focused: document.activeElement === document.getElementById('preview-frame'),
+  }));
+  assert.match(shown.src, /^preview:\/\/localhost\/book\.html\?v=\d{13}$/);
+  assert.equal(shown.title, 'Preview: Brochure');
+  assert.equal(shown.focused, true);
+
+  // The frame is of another origin; what it shows is read off the screen.
+  await host.waitFor(() => screenShare(COVER_RGB) > before + 0.02, { timeout: 20_000, interval: 300 });
+
+  // A real key press (through the X server) goes to the focused book, which asks its parent to close.
+  await inEditor(() => {
+    window.__escapes = [];
+    const frame = document.getElementById('preview-frame');
+    window.addEventListener('message', (event) => {
+      window.__escapes.push({ data: event.data, fromFrame: event.source === frame.contentWindow });
+    }, true);
+    return true;
+  });
+  execFileSync('xdotool', ['key', 'Escape']);
+  await untilEditor(() => document.getElementById('preview-layer').hidden);
+  assert.deepEqual(await inEditor(() => window.__escapes), [{ data: { vellumo: 'escape' }, fromFrame: true }]);
+  assert.equal(await inEditor(() => document.getElementById('preview-frame').hasAttribute('src')), false);
+});
+
+test('the saved file holds exactly the document the editor built, and it turns its pages', { skip: READ_ONLY_ONLY }, async () => {
+  await loadBook();
+  await setControl('title', 'My Book');
+  await setControl('sound', true);
+  const path = join(folder, 'chosen name.html');
+  await host.answerSaveDialog(path);
+  const since = host.events.length;
+
+  const result = await create();
+
+  const asked = await host.waitForEvent('save-dialog', { since });
+  assert.equal(asked.proposedName, 'my-book.html');
+  const built = await inEditor(() => window.__encoded);
+  assert.deepEqual(result, { text: `Saved ${path} (${(built.length / 1048576).toFixed(1)} MB)`, kind: 'ok' });
+  const written = readFileSync(path);
+  assert.equal(written.length, Buffer.byteLength(built));
+  assert.equal(sha256(written), sha256(Buffer.from(built, 'utf8')));
+  // And that document is the generator's book for these pages and settings.
+  assert.equal(sha256(built), sha256(await expectedDocument()));
+
+  const browser = await launchChromium();
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(pathToFileURL(path).href);
+    await page.waitForFunction(() => document.body.classList.contains('is-ready'), null, { timeout: 20_000 });
+    assert.equal(await page.title(), 'My Book');
+    assert.equal(await page.locator('#mute').count(), 1);
+    const first = await page.textContent('#indicator');
+    await page.click('#next');
+    await page.waitForFunction((text) => document.getElementById('indicator').textContent !== text, first);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('cancelling the dialog writes nothing and says so', { skip: READ_ONLY_ONLY }, async () => {
+  await loadBook();
+  await host.answerSaveDialog(null);
+  assert.deepEqual(await create(), { text: 'Save cancelled.', kind: 'plain' });
+  assert.equal(await inEditor(() => document.getElementById('busy').hidden), true);
+});
+
+test('a folder without write permission is reported and the old file stays intact', async (t) => {
+  if (process.getuid?.() === 0 && !READ_ONLY_ONLY) {
+    // Run this case again in a child that has lost root's power to ignore permission bits.
+    const env = { ...process.env, VELLUMO_READ_ONLY_CASE: '1' };
+    delete env.NODE_TEST_CONTEXT;
+    const child = spawnSync('setpriv', [
+      '--inh-caps=-dac_override,-dac_read_search', '--bounding-set=-dac_override,-dac_read_search',
+      process.execPath, '--test-reporter=tap', '--test-name-pattern=write permission', fileURLToPath(import.meta.url),
+    ], { env, encoding: 'utf8', timeout: 300_000 });
+    assert.equal(child.status, 0, `${child.stdout}\n${child.stderr}`);
+    assert.match(child.stdout, /# pass 1/);
+    return;
+  }
+  const locked = join(folder, 'locked');
+  mkdirSync(locked);
+  const old = join(locked, 'book.html');
+  writeFileSync(old, 'the old book');
+  chmodSync(old, 0o444);
+  chmodSync(locked, 0o555);
+  await loadBook();
+
+  for (const target of [old, join(locked, 'new.html')]) {
+    await host.answerSaveDialog(target);
+    assert.deepEqual(await create(), {
+      text: `Could not save the flipbook: ${target}: Permission denied (os error 13)`, kind: 'error',
+    });
+  }
+  assert.equal(readFileSync(old, 'utf8'), 'the old book');
+  assert.equal(existsSync(join(locked, 'new.html')), false);
+  assert.equal(await inEditor(() => document.querySelectorAll('#grid .thumb').length), 4);
+  t.diagnostic('checked without the power to override permissions');
+});
