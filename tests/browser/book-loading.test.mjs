@@ -19,21 +19,21 @@ after(async () => {
   books?.cleanup();
 });
 
-// Records every transform the reader gives the progress bar.
+// Records the progress bar after each opening image is done. (Mutation
+// records are no use here: changes made in one task can reach an observer
+// merged.)
 const RECORD_PROGRESS = () => {
   window.progress = [];
-  document.addEventListener('DOMContentLoaded', () => {
-    const fill = document.getElementById('loader-fill');
-    const scale = (text) => {
-      const m = /scaleX\(([\d.]+)\)/.exec(text || '');
-      if (m) window.progress.push(Number(m[1]));
-    };
-    // Several changes can land before the observer runs; each record holds
-    // the value before its change, so the sequence is rebuilt from them.
-    new MutationObserver((records) => {
-      records.forEach((record, i) => scale(i + 1 < records.length ? records[i + 1].oldValue : fill.getAttribute('style')));
-    }).observe(fill, { attributes: true, attributeFilter: ['style'], attributeOldValue: true });
-  });
+  const record = () => {
+    const m = /scaleX\(([\d.]+)\)/.exec(document.getElementById('loader-fill').style.transform);
+    window.progress.push(m ? Number(m[1]) : null);
+  };
+  const decode = HTMLImageElement.prototype.decode;
+  HTMLImageElement.prototype.decode = function () {
+    const pending = decode.call(this);
+    const after = (callback) => (value) => { const result = callback(value); record(); return result; };
+    return { then: (ok, fail) => pending.then(after(ok), after(fail)) };
+  };
 };
 
 // The engine script sets St; swallowing it makes the engine fail to start.
@@ -83,7 +83,8 @@ describe('progress bar', () => {
       await waitFill(page, 'scaleX(0.85)');
       await runTo(page, t0, 1000);
       assert.equal(await isReady(page), true);
-      const seen = await page.evaluate(() => window.progress);
+      // The last step is the reveal's.
+      const seen = [...await page.evaluate(() => window.progress), Number(/[\d.]+/.exec(await fillScale(page))[0])];
       assert.equal(seen.length, steps.length, `progress steps ${seen}`);
       seen.forEach((value, i) => assert.ok(Math.abs(value - steps[i]) < 1e-9, `step ${i}: ${value}`));
       assert.deepEqual(errors, []);
