@@ -129,6 +129,21 @@ test('Delete removes the selected page and hands the selection on; nothing else 
   await page.close();
 });
 
+test('Delete and Backspace leave the pages alone while a dialog is open', async () => {
+  const page = await bookOf('AB');
+  await page.click('#grid .thumb:nth-child(2)');
+  await page.click('[aria-label="About Vellumo"]');
+  await page.waitForSelector('#about[open]');
+  await page.keyboard.press('Delete');
+  await page.keyboard.press('Backspace');
+  assert.equal(await order(page), 'AB');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#about:not([open])', { state: 'attached' });
+  await page.keyboard.press('Delete');
+  assert.equal(await order(page), 'A', 'the selection still works once the dialog is closed');
+  await page.close();
+});
+
 test('the remove button removes its own page without selecting it', async () => {
   const page = await bookOf('ABC');
   await page.click('#grid .thumb:nth-child(3)');

@@ -218,6 +218,9 @@ function isFormControl(target) {
 }
 
 function onKeyDown(event) {
+  // An open dialog owns the keyboard: its Escape closes only the dialog, and
+  // Delete must never remove a page hidden behind it.
+  if (document.querySelector('dialog[open]')) return;
   if (event.key === 'Escape' && isPreviewOpen()) {
     closePreview();
     return;
