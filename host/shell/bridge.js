@@ -103,8 +103,13 @@
     return postJson('.shell/open_url', { url: String(url) });
   }
 
+  // Kept in the page, not sent to the host: the page opens its chooser right
+  // after asking, and a message to the host could arrive after the chooser.
+  // The host asks for the wish when the chooser opens.
+  let folderWish = false;
   function expectFolderChoice() {
-    return postJson('.shell/expect_folder_choice', {});
+    folderWish = true;
+    return Promise.resolve(null);
   }
 
   Object.defineProperty(window, '__VELLUMO_HOST__', {
@@ -131,6 +136,11 @@
   const dropped = [];
   Object.defineProperty(window, '__VELLUMO_SHELL__', {
     value: Object.freeze({
+      takeFolderWish() {
+        const wish = folderWish;
+        folderWish = false;
+        return wish;
+      },
       pick(folder) {
         return new Promise((resolve) => {
           const input = document.createElement('input');

@@ -1,7 +1,9 @@
 #pragma once
-// Answers the page's file choosers where WebKit's own dialog cannot: a folder
-// the page asked for with expectFolderChoice(), and the hidden inputs through
-// which dropped files reach the page. Other choosers keep WebKit's dialog.
+// Answers the page's file choosers. A page that called expectFolderChoice()
+// gets a native folder chooser (WebKitGTK's own dialog cannot pick a folder
+// for a webkitdirectory input); the hidden inputs through which dropped files
+// reach the page are answered with the dropped paths; every other chooser
+// gets the usual open dialog.
 namespace vellumo::shell {
 
 class ShellApp;

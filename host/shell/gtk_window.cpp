@@ -52,7 +52,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   static constexpr const char* names[] = {"started", "redirected", "committed", "finished"};
   if (event == WEBKIT_LOAD_COMMITTED) {
     // A new document starts without the wishes of the old one.
-    shell->expect_folder_choice = false;
     shell->chooser_answers.clear();
     shell->uploads.clear();
   }

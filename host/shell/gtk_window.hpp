@@ -20,8 +20,6 @@ struct ShellWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
 
-  // The page asked for its next file chooser to pick a folder.
-  bool expect_folder_choice = false;
   // Paths of a drop, one entry per hidden input the bridge will open.
   std::deque<std::vector<std::string>> chooser_answers;
   // Large bodies the bridge is sending in pieces, by upload id.

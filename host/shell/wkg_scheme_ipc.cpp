@@ -129,10 +129,6 @@ void shell_call(ShellApp& app, ShellWindow& window, Call& call) {
   std::string_view name = std::string_view(call.path).substr(shell_prefix.size());
   if (name == "chunk") return take_chunk(app, window, call);
   if (name == "open_url") return open_url(app, window, call);
-  if (name == "expect_folder_choice") {
-    window.expect_folder_choice = true;
-    return send_answer(call.request, 200, nullptr);
-  }
   send_answer(call.request, 404, "command not found: " + std::string(call.path.substr(1)));
 }
 

@@ -158,6 +158,12 @@ Json window_state(const std::string& label) {
                 {"resizable", bool(gtk_window_get_resizable(gtk))},
                 {"title", gtk_window_get_title(gtk) ? gtk_window_get_title(gtk) : ""},
                 {"zoom", webkit_web_view_get_zoom_level(window->view)}};
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default())
+                               ? gdk_display_get_primary_monitor(gdk_display_get_default())
+                               : gdk_display_get_monitor(gdk_display_get_default(), 0),
+                           &screen);
+  state["screen"] = {{"width", screen.width}, {"height", screen.height}};
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk))) {
     gdk_window_get_origin(gdk, &x, &y);
     state["x"] = x;

@@ -14,7 +14,8 @@ export const testHostPath = join(root, 'build', 'cmake', 'host', 'vellumo-test-h
 export const productPath = join(root, 'build', 'vellumo');
 export const dragSourcePath = join(root, 'build', 'cmake', 'host', 'vellumo-drag-source');
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Timers that never keep the test process alive by themselves.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 
 /** A private profile folder, so tests never share site storage. */
 export function privateProfile() {
@@ -28,7 +29,10 @@ export function privateProfile() {
       XDG_CACHE_HOME: join(home, 'cache'),
       XDG_CONFIG_HOME: join(home, 'config'),
     },
-    remove() { rmSync(home, { recursive: true, force: true }); },
+    // WebKit's helper processes may still be writing caches for a moment.
+    remove() {
+      try { rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }); } catch { /* left in tmp */ }
+    },
   };
 }
 
@@ -92,8 +96,10 @@ export async function launchTestHost({ args = [] } = {}) {
       };
       const timer = setTimeout(() => {
         waiters.delete(check);
-        reject(new Error(`no event ${typeof match === 'string' ? match : 'matching'} within ${timeout} ms`));
+        const trace = events.slice(-12).map((e) => JSON.stringify(e)).join('\n');
+        reject(new Error(`no event ${typeof match === 'string' ? match : 'matching'} within ${timeout} ms; last events:\n${trace}\nstderr: ${stderr}`));
       }, timeout);
+      timer.unref();
       waiters.add(check);
       check();
     });
