@@ -137,14 +137,6 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, gu
   return FALSE;  // WebKit still runs the page's own drop handling
 }
 
-void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
-  DropState& state = state_of(WEBKIT_WEB_VIEW(widget));
-  if (state.data_context == context && state.dropping != context) {
-    // "drag-leave" also precedes "drag-drop"; keep the data until the drop
-    // has had its chance by clearing it only on the next drag.
-  }
-}
-
 }  // namespace
 
 void attach_drop_handling(ShellWindow& window, ShellApp& app) {
@@ -159,7 +151,6 @@ void attach_drop_handling(ShellWindow& window, ShellApp& app) {
                          [](gpointer data) { delete static_cast<DropState*>(data); });
   g_signal_connect(window.view, "drag-data-received", G_CALLBACK(on_data_received), nullptr);
   g_signal_connect(window.view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
-  g_signal_connect(window.view, "drag-leave", G_CALLBACK(on_drag_leave), nullptr);
 }
 
 }  // namespace vellumo::shell
