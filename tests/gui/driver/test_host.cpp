@@ -1,7 +1,8 @@
 // The test build of the host: the real shell, driven by the real-window tests
 // over stdin/stdout. Requests are JSON lines {"id", "op", ...}; answers are
 // {"id", "ok", "value"} or {"id", "ok": false, "error"}; the shell's trace
-// arrives as {"event", "t", ...} lines. It adds the command test_echo and
+// arrives as {"event", "t", ...} lines. It adds the commands test_echo and
+// test_length and
 // scripted save dialog, file choosers and URL opener.
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,12 @@ bool extra_command(const vellumo::CommandRequest& request, shell::ShellWindow& w
   if (request.name == "startup_done" && ignore_startup_done) {
     emit("startup-done-ignored", {{"label", window.label}});
     request.responder->resolve(nullptr);
+    return true;
+  }
+  if (request.name == "test_length") {
+    // For throughput: the body's size only, with no work on its bytes.
+    const auto* bytes = std::get_if<Bytes>(&request.body);
+    request.responder->resolve(bytes ? Json(bytes->size()) : Json());
     return true;
   }
   if (request.name != "test_echo") return false;
