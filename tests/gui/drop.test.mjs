@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost, dragSourcePath } from './lib/app.mjs';
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
 test('a drop of files and a folder arrives as one event in drop order', async () => {

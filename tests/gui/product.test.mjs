@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { productPath, privateProfile, root } from './lib/app.mjs';
 
 const closeWindowPath = join(root, 'build', 'cmake', 'host', 'vellumo-close-window');
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 
 function run(env) {
   const child = spawn(productPath, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
