@@ -5,6 +5,7 @@ import { pageList } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { bookFileName, savedMessage } from './file-name.js';
 import { inHost, saveFlipbook } from './host.js';
+import { encodeUtf8 } from './utf8.js';
 import { buildBookDocument } from '../book/generator.js';
 
 const PHONE_LONG_SIDE = 1600;
@@ -63,7 +64,7 @@ export async function saveBook(doc, title) {
   const name = bookFileName(title);
   if (inHost) {
     performance.mark('create:encode');
-    const bytes = new TextEncoder().encode(doc);
+    const bytes = await encodeUtf8(doc);
     performance.mark('create:transfer');
     return saveFlipbook(bytes, name);
   }

@@ -6,6 +6,7 @@ import { pageList } from './pages.js';
 import { displayTitle } from './workspace.js';
 import { buildBook } from './create.js';
 import { inHost, setPreview, previewUrl } from './host.js';
+import { encodeUtf8 } from './utf8.js';
 
 let currentUrl = null;
 // Counts openings, so that an opening overtaken by a later one while waiting
@@ -24,7 +25,7 @@ export async function openPreview() {
   const doc = buildBook(pageList.map((page) => page.src));
   let url;
   if (inHost) {
-    await setPreview(new TextEncoder().encode(doc));
+    await setPreview(await encodeUtf8(doc));
     if (opening !== openings) return;
     // A new address per opening, so the webview never shows a cached earlier book.
     url = `${previewUrl()}?v=${Date.now()}`;
