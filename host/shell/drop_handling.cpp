@@ -140,7 +140,7 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, gu
 }  // namespace
 
 void attach_drop_handling(ShellWindow& window, ShellApp& app) {
-  if (window.spec->shell_file_drop) {
+  if (window.row->shell_file_drop) {
     // The shell takes drops on this window itself and has no use for them.
     gtk_drag_dest_unset(GTK_WIDGET(window.view));
     return;

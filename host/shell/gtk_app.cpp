@@ -95,9 +95,9 @@ std::optional<std::string> ShellApp::start() {
       "enable-back-forward-navigation-gestures", FALSE, nullptr);
 
   WebViewSetup setup{context_, content_, settings_};
-  for (const config::WindowSpec& spec : config::windows()) {
-    ShellWindow* window = create_shell_window(spec, setup);
-    if (!window || !window->view) return std::string("the window \"") + std::string(spec.label) + "\" could not be created";
+  for (const config::WindowSpec& row : config::windows()) {
+    ShellWindow* window = create_shell_window(row, setup);
+    if (!window || !window->view) return std::string("the window \"") + std::string(row.label) + "\" could not be created";
     windows_->add(window);
     attach_file_choosers(*window, *this);
     attach_drop_handling(*window, *this);

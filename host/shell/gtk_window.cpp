@@ -29,12 +29,12 @@ void paint_background(GtkWindow* window, config::Rgb colour) {
 // GTK has no switches for "can be maximised" or "can be minimised"; the
 // window manager learns them from the functions hint once the window exists.
 void on_realize(GtkWidget* widget, gpointer data) {
-  const auto* spec = static_cast<const config::WindowSpec*>(data);
+  const auto* row = static_cast<const config::WindowSpec*>(data);
   int excluded = 0;
-  if (!spec->resizable) excluded |= GDK_FUNC_RESIZE;
-  if (!spec->maximizable) excluded |= GDK_FUNC_MAXIMIZE;
-  if (!spec->minimizable) excluded |= GDK_FUNC_MINIMIZE;
-  if (!spec->closable) excluded |= GDK_FUNC_CLOSE;
+  if (!row->resizable) excluded |= GDK_FUNC_RESIZE;
+  if (!row->maximizable) excluded |= GDK_FUNC_MAXIMIZE;
+  if (!row->minimizable) excluded |= GDK_FUNC_MINIMIZE;
+  if (!row->closable) excluded |= GDK_FUNC_CLOSE;
   if (excluded != 0) {
     gdk_window_set_functions(gtk_widget_get_window(widget),
                              static_cast<GdkWMFunction>(GDK_FUNC_ALL | excluded));
@@ -62,53 +62,53 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 }  // namespace
 
-std::string page_uri(const config::WindowSpec& spec) {
-  return std::string(config::app_origin) + "/" + std::string(spec.page);
+std::string page_uri(const config::WindowSpec& row) {
+  return std::string(config::app_origin) + "/" + std::string(row.page);
 }
 
-ShellWindow* create_shell_window(const config::WindowSpec& spec, const WebViewSetup& setup) {
+ShellWindow* create_shell_window(const config::WindowSpec& row, const WebViewSetup& setup) {
   auto* shell = new ShellWindow;
-  shell->spec = &spec;
-  shell->label = std::string(spec.label);
+  shell->row = &row;
+  shell->label = std::string(row.label);
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   shell->window = window;
-  gtk_window_set_title(window, std::string(spec.title).c_str());
-  gtk_window_set_default_size(window, spec.inner_size.width, spec.inner_size.height);
-  gtk_window_set_decorated(window, spec.decorated);
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_focus_on_map(window, spec.focus_on_create);
+  gtk_window_set_title(window, std::string(row.title).c_str());
+  gtk_window_set_default_size(window, row.inner_size.width, row.inner_size.height);
+  gtk_window_set_decorated(window, row.decorated);
+  gtk_window_set_resizable(window, row.resizable);
+  gtk_window_set_focus_on_map(window, row.focus_on_create);
   gtk_window_set_accept_focus(window, TRUE);
-  if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (spec.min_size) {
+  if (row.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (row.min_size) {
     GdkGeometry hints{};
-    hints.min_width = spec.min_size->width;
-    hints.min_height = spec.min_size->height;
+    hints.min_width = row.min_size->width;
+    hints.min_height = row.min_size->height;
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  paint_background(window, spec.background);
-  g_signal_connect(window, "realize", G_CALLBACK(on_realize), const_cast<config::WindowSpec*>(&spec));
+  paint_background(window, row.background);
+  g_signal_connect(window, "realize", G_CALLBACK(on_realize), const_cast<config::WindowSpec*>(&row));
   g_signal_connect(window, "notify::visible", G_CALLBACK(on_visible), shell);
 
   shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
                                              "user-content-manager", setup.content, "settings",
                                              setup.settings, nullptr));
-  GdkRGBA background = to_rgba(spec.background);
+  GdkRGBA background = to_rgba(row.background);
   webkit_web_view_set_background_color(shell->view, &background);
-  apply_web_view_policy(shell->view, spec);
+  apply_web_view_policy(shell->view, row);
   g_signal_connect(shell->view, "load-changed", G_CALLBACK(on_load_changed), shell);
-  if (!spec.resizable) {
+  if (!row.resizable) {
     // A non-resizable GTK window takes its child's size request, so the view
     // asks for the table's size.
-    gtk_widget_set_size_request(GTK_WIDGET(shell->view), spec.inner_size.width,
-                                spec.inner_size.height);
+    gtk_widget_set_size_request(GTK_WIDGET(shell->view), row.inner_size.width,
+                                row.inner_size.height);
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell->view));
   gtk_widget_show(GTK_WIDGET(shell->view));
 
-  webkit_web_view_load_uri(shell->view, page_uri(spec).c_str());
+  webkit_web_view_load_uri(shell->view, page_uri(row).c_str());
   emit_event("window-created", {{"label", shell->label}});
-  if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
+  if (row.visible) gtk_widget_show(GTK_WIDGET(window));
   return shell;
 }
 

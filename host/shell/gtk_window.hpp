@@ -15,7 +15,7 @@ namespace vellumo::shell {
 
 // Lives from creation until its GTK window is destroyed. UI thread only.
 struct ShellWindow {
-  const config::WindowSpec* spec = nullptr;
+  const config::WindowSpec* row = nullptr;
   std::string label;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -35,9 +35,9 @@ struct WebViewSetup {
 // Builds the window and its web view from the table row and starts loading
 // its page; shows it when the row says so. The caller owns the result and
 // learns of its end through the window's "destroy" signal.
-ShellWindow* create_shell_window(const config::WindowSpec& spec, const WebViewSetup& setup);
+ShellWindow* create_shell_window(const config::WindowSpec& row, const WebViewSetup& setup);
 
 // Where a window's page lives: app://localhost/<page>.
-std::string page_uri(const config::WindowSpec& spec);
+std::string page_uri(const config::WindowSpec& row);
 
 }  // namespace vellumo::shell

@@ -86,11 +86,11 @@ void on_zoom(GObject* object, GParamSpec*, gpointer) {
 
 }  // namespace
 
-void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& spec) {
+void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& row) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-  if (!spec.zoom_shortcuts) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom), nullptr);
+  if (!row.zoom_shortcuts) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom), nullptr);
 }
 
 }  // namespace vellumo::shell

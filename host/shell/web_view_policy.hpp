@@ -7,6 +7,6 @@
 
 namespace vellumo::shell {
 
-void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& spec);
+void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& row);
 
 }  // namespace vellumo::shell
