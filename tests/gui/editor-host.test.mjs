@@ -117,12 +117,9 @@ test('"Add Folder" imports the chosen folder with its name as title', async () =
 });
 
 // The page cannot wait for the host's answer before opening the chooser (the
-// click's user gesture would be gone), so the bridge must deliver the
-// announcement ahead of the chooser request. Today it travels as a fetch,
-// which can arrive after it.
-test('"Add Folder" announces a folder choice before its chooser opens', {
-  todo: 'the bridge sends the announcement as a fetch that can lose the race with the chooser',
-}, async () => {
+// click's user gesture would be gone), so the folder wish must already be
+// known when the chooser request reaches the host.
+test('"Add Folder" announces a folder choice before its chooser opens', async () => {
   const since = host.events.length;
   await host.answerFileChooser(null);
   await inEditor(() => (document.getElementById('pick-folder').click(), true));
