@@ -2,7 +2,7 @@
 // stand-in for pkg-config and dpkg.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, cpSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, cpSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -11,7 +11,26 @@ import { assembleList } from '../../scripts/licenses/assemble.mjs';
 import { describeLicense } from '../../scripts/licenses/catalogue.mjs';
 
 const FIXTURE = fileURLToPath(new URL('../fixtures/licenses/', import.meta.url));
-const PROJECT = join(FIXTURE, 'project');
+const PROJECT = installedFixture(join(FIXTURE, 'project'));
+
+/**
+ * The fixture keeps its packages under installed-packages/ so that no
+ * node_modules folder is committed; the generator sees the usual layout.
+ */
+function installedFixture(source) {
+  const target = mkdtempSync(join(tmpdir(), 'licenses-project-'));
+  process.on('exit', () => rmSync(target, { recursive: true, force: true }));
+  const copy = (from, to) => {
+    mkdirSync(to, { recursive: true });
+    for (const entry of readdirSync(from, { withFileTypes: true })) {
+      const name = entry.name === 'installed-packages' ? 'node_modules' : entry.name;
+      if (entry.isDirectory()) copy(join(from, entry.name), join(to, name));
+      else cpSync(join(from, entry.name), join(to, name));
+    }
+  };
+  copy(source, target);
+  return target;
+}
 const COMMON = join(FIXTURE, 'common');
 
 // What pkg-config, the file system and dpkg would answer for the fixture.
