@@ -83,19 +83,21 @@ async function loadBook() {
 
 /**
  * Clicks "Create Flipbook" after the test has scripted the dialog, and waits
- * for the run to end. The page keeps the last book document it encoded, which
- * is the one the editor built and handed to the bridge.
+ * for the run to end. The page keeps the book document it encoded in this
+ * run, which is the one the editor built and handed to the bridge.
  */
 async function create() {
   await inEditor(() => {
-    if (!window.__encoded) {
-      const encode = TextEncoder.prototype.encode;
-      TextEncoder.prototype.encode = function (text) {
-        if (typeof text === 'string' && text.startsWith('<!DOCTYPE html>')) window.__encoded = text;
-        return encode.call(this, text);
+    // The editor encodes the book in slices, in order; joined they are the document.
+    if (!window.__encodeWatched) {
+      const encodeInto = TextEncoder.prototype.encodeInto;
+      TextEncoder.prototype.encodeInto = function (text, bytes) {
+        window.__encoded += text;
+        return encodeInto.call(this, text, bytes);
       };
-      window.__encoded = '';
+      window.__encodeWatched = true;
     }
+    window.__encoded = '';
     document.getElementById('status').textContent = '';
     document.getElementById('generate').click();
     return true;
