@@ -96,6 +96,7 @@ export async function createFlipbook() {
     // The book is made from the list as it stood at the click; imports that
     // finish meanwhile do not reach it.
     const pages = [...pageList];
+    // The create:* marks let bench/create-book time each stage in the host.
     performance.mark('create:start');
     const sources = await pageSources(pages);
     performance.mark('create:build');
