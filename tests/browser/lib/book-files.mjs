@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { deflateSync } from 'node:zlib';
+import { encodePng } from './png.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -15,54 +15,17 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '../../..');
 execFileSync(process.execPath, [join(root, 'scripts/book-texts.mjs')]);
 const { buildBookDocument } = await import(pathToFileURL(join(root, 'web/book/generator.js')).href);
 
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length, 0);
-  head.write(type, 4, 'latin1');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-  return Buffer.concat([head, data, crc]);
-}
-
 /**
  * A PNG data URL of `width` × `height` pixels in colour `rgb`, with a light
  * frame and a darker lower half, so screenshots show where a page sits.
  */
 export function pagePng(width, height, rgb) {
-  const rows = [];
   const frame = Math.max(2, Math.round(Math.min(width, height) / 16));
-  for (let y = 0; y < height; y++) {
-    const row = Buffer.alloc(1 + width * 3);
-    for (let x = 0; x < width; x++) {
-      const edge = x < frame || y < frame || x >= width - frame || y >= height - frame;
-      const shade = y > height / 2 ? 0.7 : 1;
-      const colour = edge ? [235, 235, 235] : rgb.map((v) => Math.round(v * shade));
-      row.set(colour, 1 + x * 3);
-    }
-    rows.push(row);
-  }
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const png = Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(Buffer.concat(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
+  const png = encodePng(width, height, 3, (x, y) => {
+    const edge = x < frame || y < frame || x >= width - frame || y >= height - frame;
+    const shade = y > height / 2 ? 0.7 : 1;
+    return edge ? [235, 235, 235] : rgb.map((v) => Math.round(v * shade));
+  });
   return 'data:image/png;base64,' + png.toString('base64');
 }
 
