@@ -1,6 +1,7 @@
 #include "command.hpp"
 
 #include <exception>
+#include <utility>
 
 #include "preview_store.hpp"
 #include "save.hpp"
@@ -39,7 +40,12 @@ Result<Bytes> raw_body(const CommandRequest& request) {
   return Result<Bytes>::fail(std::string(expected_raw_body));
 }
 
-bool dispatch_command(const CommandRequest& request, HostServices& services) {
+Result<Bytes> take_raw_body(CommandRequest& request) {
+  if (auto* bytes = std::get_if<Bytes>(&request.body)) return Result<Bytes>::ok(std::exchange(*bytes, Bytes()));
+  return Result<Bytes>::fail(std::string(expected_raw_body));
+}
+
+bool dispatch_command(CommandRequest& request, HostServices& services) {
   const std::string_view name = request.name;
   const bool taken = name == command_startup_done || name == command_set_preview ||
                      name == command_save_flipbook;

@@ -75,6 +75,11 @@ inline constexpr std::string_view expected_raw_body = "expected a raw body";
 // JSON body of any kind.
 Result<Bytes> raw_body(const CommandRequest& request);
 
+// Like raw_body, but moves the bytes out of the request instead of copying
+// them: books are tens of megabytes, and the UI thread must not stall on a
+// copy. The request's body is left empty.
+Result<Bytes> take_raw_body(CommandRequest& request);
+
 class PreviewStore;
 class SaveDialog;
 
@@ -100,6 +105,7 @@ inline constexpr std::string_view command_save_flipbook = "save_flipbook";
 // the call itself. A taken call is answered through its responder, at once or
 // (save_flipbook) later from a worker thread. Never throws: any failure of a
 // command becomes the rejection of that call. Call on the UI thread.
-bool dispatch_command(const CommandRequest& request, HostServices& services);
+// A taken call may have its raw body moved out of the request.
+bool dispatch_command(CommandRequest& request, HostServices& services);
 
 }  // namespace vellumo

@@ -15,9 +15,9 @@ Bytes PreviewStore::snapshot() const {
   return book_;
 }
 
-void set_preview(const CommandRequest& request, PreviewStore& store) {
-  // The copy is made before the lock is taken; the lock only guards the swap.
-  auto body = raw_body(request);
+void set_preview(CommandRequest& request, PreviewStore& store) {
+  // The bytes are taken before the lock; the lock only guards the swap.
+  auto body = take_raw_body(request);
   if (!body) {
     request.responder->reject(body.error());
     return;

@@ -25,9 +25,9 @@ class PreviewStore {
   Bytes book_;
 };
 
-// The set_preview command: store a copy of the raw body and answer null, or
+// The set_preview command: store the raw body (taken out of the request) and answer null, or
 // reject with "expected a raw body" and keep the stored book.
-void set_preview(const CommandRequest& request, PreviewStore& store);
+void set_preview(CommandRequest& request, PreviewStore& store);
 
 // What the preview scheme answers for any request.
 struct SchemeResponse {

@@ -182,8 +182,9 @@ std::optional<std::string> write_file_replacing(const fs::path& target, const By
   return std::nullopt;
 }
 
-void save_flipbook(const CommandRequest& request, HostServices& services) {
-  auto body = raw_body(request);
+void save_flipbook(CommandRequest& request, HostServices& services) {
+  // The book moves out of the request to the worker: never copied on the UI thread.
+  auto body = take_raw_body(request);
   if (!body) {
     request.responder->reject(body.error());
     return;

@@ -33,7 +33,7 @@ inline constexpr std::string_view file_name_header = "x-file-name";
 // works out the proposed name, then asks and writes on a worker of GLib's
 // thread pool and answers from there: null when cancelled, the path as text,
 // or "{path}: {system message} (os error {n})". Returns at once.
-void save_flipbook(const CommandRequest& request, HostServices& services);
+void save_flipbook(CommandRequest& request, HostServices& services);
 
 // Writes `bytes` to `target` without ever damaging an existing file there:
 // a temporary file in the same folder is written, flushed and renamed over

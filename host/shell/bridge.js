@@ -67,6 +67,7 @@
     for (let offset = 0; offset < bytes.byteLength; offset += CHUNK_SIZE) {
       const headers = new Headers({
         'x-vellumo-body': 'raw', 'x-vellumo-upload': id, 'x-vellumo-offset': String(offset),
+        'x-vellumo-total': String(bytes.byteLength),
       });
       await post('.shell/chunk', bytes.subarray(offset, offset + CHUNK_SIZE), headers);
     }

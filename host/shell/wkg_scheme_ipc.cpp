@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,16 @@ void take_chunk(ShellApp&, ShellWindow& window, Call& call) {
   if (*offset != upload.size()) {
     window.uploads.erase(std::string(*id));
     return send_answer(call.request, 400, "upload pieces arrived out of order");
+  }
+  // Reserving the whole body up front spares the UI thread the copies of a
+  // growing buffer, each as large as the book so far.
+  auto total = number_header(call.request, "x-vellumo-total");
+  if (*offset == 0 && total && *total < upload.max_size()) {
+    try {
+      upload.reserve(*total);
+    } catch (const std::bad_alloc&) {
+      // Without the reservation the buffer simply grows as pieces arrive.
+    }
   }
   upload.insert(upload.end(), call.body.begin(), call.body.end());
   send_answer(call.request, 200, nullptr);
