@@ -30,7 +30,7 @@ import { launchTestHost } from '../tests/gui/lib/app.mjs';
 
 const PAGES = 300;
 const BOOK_MB = 160;
-const RUNS = 3;
+const RUNS = Number(process.env.BENCH_RUNS) || 3;
 const GOAL = 3;
 // Each page's data URL is about 4/3 of its bytes; the rest of the book is small.
 const PAGE_BYTES = Math.round((BOOK_MB * 1048576 * 3) / 4 / PAGES);
