@@ -9,6 +9,7 @@
 #include "drop_handling.hpp"
 #include "events.hpp"
 #include "gtk_folder_chooser.hpp"
+#include "gtk_icon.hpp"
 #include "gtk_save_dialog.hpp"
 #include "served_files.hpp"
 #include "wkg_scheme_app.hpp"
@@ -94,6 +95,7 @@ std::optional<std::string> ShellApp::start() {
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "enable-back-forward-navigation-gestures", FALSE, nullptr);
 
+  set_default_window_icons();
   WebViewSetup setup{context_, content_, settings_};
   for (const config::WindowSpec& row : config::windows()) {
     ShellWindow* window = create_shell_window(row, setup);

@@ -54,6 +54,10 @@ test('the splash comes first, the editor takes over after its signal, and closin
     });
     assert.deepEqual([small.width, small.height], [720, 520]);
 
+    // The window carries the application icon, down to the 16-pixel title-bar size.
+    const icon = execFileSync('xprop', ['-id', String(main.xid), '_NET_WM_ICON']).toString();
+    assert.match(icon, /Icon \(16 x 16\)/);
+
     // Page zoom by keys stays off.
     await host.sendKey('main', 'plus', 4 /* Ctrl */);
     await host.sendKey('main', 'equal', 4);
