@@ -86,6 +86,8 @@ test('a second opening neither reloads nor rebuilds the list', async () => {
   await openOss(page);
   await page.waitForSelector('#oss-list .oss__item');
   await page.click('#oss-list .oss__item:nth-child(3) summary');
+  // The body is built on the item's toggle event, which comes a task later.
+  await page.waitForSelector('.oss__item:nth-child(3) .oss__body', { state: 'attached' });
   await page.$eval('.oss__item:nth-child(3) .oss__body', (body) => { body.dataset.seen = 'yes'; });
   await page.click('#oss button[type="submit"]');
   assert.equal(await isOpen(page, 'oss'), false);
