@@ -2,24 +2,19 @@
 // stand-in bridge, on the host's side of the editor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchChromium } from './lib/chromium.mjs';
-import { serveFolder } from './lib/serve.mjs';
+import { startEditorSuite } from './lib/editor-page.mjs';
 import {
-  WEB_ROOT, drawImages, bookPageSources, measureImages, openEditor, addPages, setControl, createAndDownload, statusOf,
+  drawImages, bookPageSources, measureImages, openEditor, addPages, setControl, createAndDownload, statusOf,
 } from './lib/create-fixtures.mjs';
 
+let suite;
 let server;
 let browser;
-
 before(async () => {
-  server = await serveFolder(WEB_ROOT);
-  browser = await launchChromium();
+  suite = await startEditorSuite();
+  ({ server, browser } = suite);
 });
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+after(async () => { await suite?.close(); });
 
 const megabytes = (html) => (html.length / 1048576).toFixed(1);
 

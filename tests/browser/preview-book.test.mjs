@@ -2,22 +2,17 @@
 // bridge, on the host's side (set_preview, then the preview address).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchChromium } from './lib/chromium.mjs';
-import { serveFolder } from './lib/serve.mjs';
-import { WEB_ROOT, drawImages, openEditor, addPages, setControl } from './lib/create-fixtures.mjs';
+import { startEditorSuite } from './lib/editor-page.mjs';
+import { drawImages, openEditor, addPages, setControl } from './lib/create-fixtures.mjs';
 
+let suite;
 let server;
 let browser;
-
 before(async () => {
-  server = await serveFolder(WEB_ROOT);
-  browser = await launchChromium();
+  suite = await startEditorSuite();
+  ({ server, browser } = suite);
 });
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+after(async () => { await suite?.close(); });
 
 async function editorWithPages(options, specs) {
   const page = await openEditor(browser, server.url, options);

@@ -3,20 +3,16 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from './lib/chromium.mjs';
-import { serveFolder } from './lib/serve.mjs';
-import { WEB_ROOT } from './lib/editor-page.mjs';
+import { startEditorSuite, WEB_ROOT } from './lib/editor-page.mjs';
 
+let suite;
 let server;
 let browser;
 before(async () => {
-  server = await serveFolder(WEB_ROOT);
-  browser = await launchChromium();
+  suite = await startEditorSuite();
+  ({ server, browser } = suite);
 });
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+after(async () => { await suite?.close(); });
 
 async function openSplash(reducedMotion) {
   const page = await browser.newPage({ viewport: { width: 800, height: 500 }, reducedMotion });

@@ -1,39 +1,38 @@
 // Page images for the create and preview tests, drawn in the browser so that
 // no image tool is needed. Noise keeps the encoders from compressing them to
 // nothing, which is what decides whether an optimised JPEG is the shorter one.
-import { resolve as resolvePath } from 'node:path';
 
 /** Draws the described images in `page` and returns them as files for an input. */
-export async function drawImages(page, specs) {
+export async function drawImages(page, fixtures) {
   const encoded = await page.evaluate(async (list) => {
     const out = [];
-    for (const spec of list) {
+    for (const fixture of list) {
       const canvas = document.createElement('canvas');
-      canvas.width = spec.width;
-      canvas.height = spec.height;
+      canvas.width = fixture.width;
+      canvas.height = fixture.height;
       const context = canvas.getContext('2d');
-      const image = context.createImageData(spec.width, spec.height);
+      const image = context.createImageData(fixture.width, fixture.height);
       const data = image.data;
       let seed = 12345;
-      for (let y = 0; y < spec.height; y += 1) {
-        for (let x = 0; x < spec.width; x += 1) {
-          const i = (y * spec.width + x) * 4;
+      for (let y = 0; y < fixture.height; y += 1) {
+        for (let x = 0; x < fixture.width; x += 1) {
+          const i = (y * fixture.width + x) * 4;
           seed = (seed * 1103515245 + 12345) >>> 0;
-          const noise = spec.noise ? ((seed >>> 16) % spec.noise) : 0;
-          const [r, g, b] = spec.colour;
+          const noise = fixture.noise ? ((seed >>> 16) % fixture.noise) : 0;
+          const [r, g, b] = fixture.colour;
           data[i] = (r + noise) & 255;
           data[i + 1] = (g + (x & 63) + noise) & 255;
           data[i + 2] = (b + (y & 63)) & 255;
           // A transparent left half, when asked for.
-          data[i + 3] = spec.transparentLeft && x < spec.width / 2 ? 0 : (spec.alpha ?? 255);
+          data[i + 3] = fixture.transparentLeft && x < fixture.width / 2 ? 0 : (fixture.alpha ?? 255);
         }
       }
       context.putImageData(image, 0, 0);
-      const url = canvas.toDataURL(spec.type, spec.quality);
-      out.push({ name: spec.name, url });
+      const url = canvas.toDataURL(fixture.type, fixture.quality);
+      out.push({ name: fixture.name, url });
     }
     return out;
-  }, specs);
+  }, fixtures);
   return encoded.map(({ name, url }) => {
     const [head, base64] = url.split(',');
     return { name, mimeType: head.slice(5, head.indexOf(';')), buffer: Buffer.from(base64, 'base64'), dataUrl: url };
@@ -147,6 +146,3 @@ export function statusOf(page) {
     return { text: status.textContent, kind };
   });
 }
-
-/** The built editor; VELLUMO_WEB_ROOT points elsewhere to test a private build. */
-export const WEB_ROOT = resolvePath(process.env.VELLUMO_WEB_ROOT ?? 'build/web');
