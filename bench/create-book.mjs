@@ -22,11 +22,12 @@
 // ping (a window-state request, every 25 ms), and the longest pause of the
 // page's own script thread (which the generator holds while it joins).
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { launchTestHost } from '../tests/gui/lib/app.mjs';
+import { descendants, residentMemory } from './lib/processes.mjs';
 
 const PAGES = 300;
 const BOOK_MB = 160;
@@ -38,33 +39,6 @@ const PAGE_BYTES = Math.round((BOOK_MB * 1048576 * 3) / 4 / PAGES);
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-/** Every process below `pid`, found through /proc. */
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch { /* gone meanwhile */ }
-  }
-  const found = [];
-  const walk = (id) => { for (const child of children.get(id) ?? []) { found.push(child); walk(child); } };
-  walk(pid);
-  return found;
-}
-
-function rssOf(pid) {
-  try {
-    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-    return { name: status.match(/^Name:\s+(.*)$/m)[1], bytes: Number(status.match(/^VmRSS:\s+(\d+) kB/m)?.[1] ?? 0) * 1024 };
-  } catch {
-    return { name: '', bytes: 0 };
-  }
-}
-
 function memorySampler(hostPid) {
   let family = [hostPid, ...descendants(hostPid)];
   let peak = 0;
@@ -73,7 +47,7 @@ function memorySampler(hostPid) {
     let sum = 0;
     const parts = {};
     for (const pid of family) {
-      const { name, bytes } = rssOf(pid);
+      const { name, bytes } = residentMemory(pid);
       sum += bytes;
       parts[name] = (parts[name] ?? 0) + bytes;
     }

@@ -4,9 +4,9 @@
 // idle, and bridge throughput for a 100 MB raw body. Not a test: run by
 // `make bench` under Xvfb.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchTestHost, root } from '../tests/gui/lib/app.mjs';
+import { descendants, residentMemory } from './lib/processes.mjs';
 
 const RUNS = 3;
 const MB = 1024 * 1024;
@@ -40,29 +40,6 @@ async function splashPaint() {
   }
 }
 
-function rssKb(pid) {
-  try {
-    return Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
-  } catch { return 0; }
-}
-
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch { /* gone */ }
-  }
-  const all = [];
-  const walk = (id) => { for (const child of children.get(id) ?? []) { all.push(child); walk(child); } };
-  walk(pid);
-  return all;
-}
-
 async function mainWindowAndMemory() {
   const started = Date.now();
   const host = await launchTestHost();
@@ -71,8 +48,8 @@ async function mainWindowAndMemory() {
     const shown = Date.now() - started;
     await sleep(4000);
     const pid = host.process.pid;
-    const own = rssKb(pid);
-    const helpers = descendants(pid).reduce((sum, id) => sum + rssKb(id), 0);
+    const own = residentMemory(pid).bytes / 1024;
+    const helpers = descendants(pid).reduce((sum, id) => sum + residentMemory(id).bytes / 1024, 0);
     return { shown, own, helpers };
   } finally {
     await host.close();
