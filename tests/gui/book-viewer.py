@@ -12,7 +12,7 @@ JSON command per line on stdin and answers each with one line
                                             function in the top frame; answers
                                             {"value": its JSON result}
   {"id": 3, "op": "snapshot"}               answers {"png": base64} of what
-                                            the view shows
+                                            the window shows on the X server
   {"id": 4, "op": "window"}                 answers {"xid": X window id}
   {"id": 5, "op": "requests"}               answers {"uris": every resource
                                             the view asked for}
@@ -29,9 +29,10 @@ import sys
 import gi
 
 gi.require_version('Gtk', '3.0')
+gi.require_version('Gdk', '3.0')
 gi.require_version('GdkX11', '3.0')
 gi.require_version('WebKit2', '4.1')
-from gi.repository import GdkX11, Gio, GLib, Gtk, WebKit2  # noqa: E402,F401
+from gi.repository import Gdk, GdkX11, GLib, Gtk, WebKit2  # noqa: E402,F401
 
 
 def reply(command, **fields):
@@ -84,15 +85,13 @@ def main():
         except GLib.Error as error:
             reply(command, error=error.message)
 
-    def on_snapshot(source, result, command):
-        try:
-            surface = source.get_snapshot_finish(result)
-        except GLib.Error as error:
-            reply(command, error=error.message)
-            return
-        chunks = []
-        surface.write_to_png_stream(lambda data: chunks.append(bytes(data)) or len(data))
-        reply(command, png=base64.b64encode(b''.join(chunks)).decode('ascii'))
+    # What the X server shows in the window: the pixels a user would see.
+    def snapshot(command):
+        allocation = view.get_allocation()
+        pixbuf = Gdk.pixbuf_get_from_window(window.get_window(), allocation.x, allocation.y,
+                                            allocation.width, allocation.height)
+        ok, data = pixbuf.save_to_bufferv('png', [], [])
+        reply(command, png=base64.b64encode(data).decode('ascii'))
 
     def run(command):
         op = command['op']
@@ -102,8 +101,7 @@ def main():
         elif op == 'call':
             view.call_async_javascript_function(command['body'], -1, None, None, None, None, on_called, command)
         elif op == 'snapshot':
-            view.get_snapshot(WebKit2.SnapshotRegion.VISIBLE, WebKit2.SnapshotOptions.NONE, None,
-                              on_snapshot, command)
+            snapshot(command)
         elif op == 'window':
             reply(command, xid=window.get_window().get_xid())
         elif op == 'requests':

@@ -278,8 +278,8 @@ const CHECKS = [
       const p = await open('book', { at: 1 });
       const before = await p.shot();
       const b = await p.box();
-      // 100 px is well short of a swipe (18 % of the book), but past the spine.
-      await p.drag(kind, [b.spine + 40, b.top + b.height * 0.8], [b.spine - 60, b.top + b.height * 0.8]);
+      // 110 px is well short of a swipe (18 % of the book), but past the spine.
+      await p.drag(kind, [b.spine + 60, b.top + b.height * 0.8], [b.spine - 50, b.top + b.height * 0.8]);
       if (kind === 'mouse') await p.parkMouse();
       await p.waitFor(() => document.getElementById('indicator').textContent === '3-4/6', null, 'the page to turn');
       await p.settle();

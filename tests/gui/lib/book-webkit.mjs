@@ -11,6 +11,7 @@ import { WATCH_BOOK_SOURCE } from '../../browser/lib/engines/watch.mjs';
 
 const viewerPath = join(dirname(fileURLToPath(import.meta.url)), '..', 'book-viewer.py');
 const REPLY_TIMEOUT_MS = 60000;
+const MOVE_PAUSE_S = 0.016;
 
 const X_KEYS = {
   ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
@@ -76,11 +77,13 @@ export async function startWebKit() {
           const { value } = await viewer.send('call', { body: `return (${fn})(${JSON.stringify(arg ?? null)});` });
           return value;
         },
-        // One xdotool run per gesture, so it is as quick as a real hand.
+        // One xdotool run per gesture, so it is as quick as a real hand,
+        // with moves a frame apart as a hand gives them.
         async pointer(kind, steps) {
           if (kind !== 'mouse') throw new Error('WebKitGTK has no touch input here');
           const args = [];
           for (const { type, x, y } of steps) {
+            if (type === 'move') args.push('sleep', MOVE_PAUSE_S);
             args.push(...at(x, y));
             if (type === 'down') args.push('mousedown', 1);
             if (type === 'up') args.push('mouseup', 1);

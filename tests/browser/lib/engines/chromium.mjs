@@ -5,6 +5,8 @@ import { launchChromium } from '../chromium.mjs';
 import { WATCH_BOOK } from './watch.mjs';
 
 const KEY_NAMES = { ' ': 'Space' };
+const MOVE_PAUSE_MS = 16;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export async function startChromium() {
   const browser = await launchChromium();
@@ -23,23 +25,28 @@ export async function startChromium() {
       await page.goto(url);
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
-        // Sent back to back over the DevTools protocol, so a gesture is as
-        // quick as a real hand's.
-        pointer(kind, steps) {
+        // Sent without waiting for each to be handled, moves a frame apart,
+        // as a hand gives them; a loaded renderer merges moves as it would
+        // a real hand's.
+        async pointer(kind, steps) {
+          const sent = [];
           let pressed = false;
-          return Promise.all(steps.map(({ type, x, y }) => {
+          for (const { type, x, y } of steps) {
+            if (type === 'move') await pause(MOVE_PAUSE_MS);
             if (kind === 'touch') {
-              return cdp.send('Input.dispatchTouchEvent', {
+              sent.push(cdp.send('Input.dispatchTouchEvent', {
                 type: { down: 'touchStart', move: 'touchMove', up: 'touchEnd' }[type],
                 touchPoints: type === 'up' ? [] : [{ x, y, id: 0 }],
-              });
+              }));
+              continue;
             }
             if (type !== 'move') pressed = type === 'down';
-            return cdp.send('Input.dispatchMouseEvent', {
+            sent.push(cdp.send('Input.dispatchMouseEvent', {
               type: { down: 'mousePressed', move: 'mouseMoved', up: 'mouseReleased' }[type],
               x, y, button: type === 'move' && !pressed ? 'none' : 'left', buttons: pressed ? 1 : 0, clickCount: 1,
-            });
-          }));
+            }));
+          }
+          await Promise.all(sent);
         },
         async press(key, modifiers = []) {
           await page.keyboard.press([...modifiers, KEY_NAMES[key] ?? key].join('+'));

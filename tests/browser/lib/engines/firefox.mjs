@@ -31,11 +31,13 @@ function launch(prefs) {
 }
 
 // One pointer's whole gesture as a single BiDi action sequence, so it reaches
-// the page as quickly as a real hand's.
+// the page as quickly as a real hand's, with moves a frame apart as a hand
+// gives them.
+const MOVE_MS = 16;
 function pointerActions(kind, steps) {
   const actions = [];
   for (const { type, x, y } of steps) {
-    actions.push({ type: 'pointerMove', x: Math.round(x), y: Math.round(y) });
+    actions.push({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), duration: type === 'move' ? MOVE_MS : 0 });
     if (type === 'down') actions.push({ type: 'pointerDown', button: 0 });
     if (type === 'up') actions.push({ type: 'pointerUp', button: 0 });
   }

@@ -50,28 +50,33 @@ export const WATCH_BOOK = () => {
     },
   });
 
-  if (window.parent !== window) {
-    // A framed book tells the page around it what it shows.
-    const report = () => {
-      const indicator = document.getElementById('indicator');
-      window.parent.postMessage({ bookState: {
-        ready: document.body.classList.contains('is-ready'),
-        label: indicator ? indicator.textContent : '',
-        keys: log.keys.length,
-      } }, '*');
-    };
-    document.addEventListener('DOMContentLoaded', () => {
-      new MutationObserver(report).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-      report();
-    });
-    document.addEventListener('keydown', (event) => { log.keys.push(event.key); report(); });
-  } else {
-    window.addEventListener('message', (event) => {
-      if (event.data && event.data.bookState) log.frame = event.data.bookState;
-      else log.messages.push(event.data);
-    });
-    document.addEventListener('keydown', (event) => log.keys.push(event.key));
-  }
+  // Firefox runs this once for a frame's first, blank document and keeps the
+  // window for the book that replaces it; so the listeners below are on the
+  // window, and whether it is framed is asked when it matters.
+  const framed = () => window.parent !== window;
+  // A framed book tells the page around it what it shows.
+  const report = () => {
+    const indicator = document.getElementById('indicator');
+    window.parent.postMessage({ bookState: {
+      ready: document.body.classList.contains('is-ready'),
+      label: indicator ? indicator.textContent : '',
+      keys: log.keys.length,
+    } }, '*');
+  };
+  window.addEventListener('DOMContentLoaded', () => {
+    if (!framed()) return;
+    new MutationObserver(report).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    report();
+  });
+  window.addEventListener('keydown', (event) => {
+    log.keys.push(event.key);
+    if (framed()) report();
+  });
+  window.addEventListener('message', (event) => {
+    if (framed()) return;
+    if (event.data && event.data.bookState) log.frame = event.data.bookState;
+    else log.messages.push(event.data);
+  });
 };
 
 /** The same, as source text for engines that take a script string. */
