@@ -19,7 +19,6 @@ const NO_NETWORK = {
   'network.captive-portal-service.enabled': false,
 };
 
-const KEY_NAMES = { ' ': 'Space' };
 
 function launch(prefs) {
   return puppeteer.launch({
@@ -66,7 +65,7 @@ export async function startFirefox() {
         pointer: (kind, steps) => page.mainFrame().browsingContext.performActions(pointerActions(kind, steps)),
         async press(key, modifiers = []) {
           for (const modifier of modifiers) await page.keyboard.down(modifier);
-          await page.keyboard.press(KEY_NAMES[key] ?? key);
+          await page.keyboard.press(key);
           for (const modifier of modifiers) await page.keyboard.up(modifier);
         },
         async wheel(x, y, deltaY, modifiers = []) {
