@@ -59,8 +59,17 @@ function bookPage(page, url) {
       const r = document.getElementById('book').getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height, spine: r.left + r.width / 2 };
     }),
+    // A screenshot once the picture holds still: the window may show a
+    // frame or two late.
     async shot() {
-      return decodePng(await page.screenshot());
+      let last = decodePng(await page.screenshot());
+      for (let tries = 0; tries < 20; tries++) {
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const next = decodePng(await page.screenshot());
+        if (next.data.equals(last.data)) return next;
+        last = next;
+      }
+      return last;
     },
     // Waits for the engine to come to rest; a fold left stuck never does,
     // and the caller judges what is left on the pixels.
@@ -87,7 +96,7 @@ function bookPage(page, url) {
     // A tap whose finger slid `slide` px on the way, as real fingers do.
     tapSteps(x, y, slide = 0) {
       const steps = [{ type: 'down', x, y }];
-      if (slide) steps.push({ type: 'move', x: x + slide / 2, y }, { type: 'move', x: x + slide, y });
+      if (slide) steps.push({ type: 'move', x: x + slide, y });
       steps.push({ type: 'up', x: x + slide, y });
       return steps;
     },
@@ -241,6 +250,8 @@ const CHECKS = [
       const p = await open('framed', { framed: true });
       // On the stage beside the book, where a tap turns nothing.
       await p.pointer('mouse', p.tapSteps(40, FRAME_TOP + 300));
+      // WebKitGTK moves the focus a moment after the click.
+      await p.waitFor(() => document.activeElement.tagName === 'IFRAME', null, 'the click to focus the framed book');
       await p.press('ArrowRight');
       await p.waitFor(() => window.__book.frame.label === '1-2/6', null, 'the framed book to turn');
       await p.press('Escape');

@@ -69,6 +69,8 @@ export async function startWebKit() {
       if (reducedMotion) args.push('--reduced-motion');
       const viewer = startViewer(args.map(String));
       const { xid } = await viewer.send('window');
+      // The window is the active one, as a browser's is when someone reads.
+      xdotool(['windowfocus', '--sync', xid]);
       await viewer.send('load', { url });
       const at = (x, y) => ['mousemove', '--window', xid, Math.round(x), Math.round(y)];
       return {
