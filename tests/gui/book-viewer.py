@@ -60,7 +60,8 @@ def main():
     settings = WebKit2.Settings()
     settings.set_enable_write_console_messages_to_stdout(True)
     settings.set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
-    view = WebKit2.WebView(settings=settings, user_content_manager=content)
+    # Ephemeral: nothing a book stores (its sound preference) outlives the view.
+    view = WebKit2.WebView(settings=settings, user_content_manager=content, is_ephemeral=True)
 
     window = Gtk.Window(title='Book viewer')
     window.set_default_size(args.width, args.height)

@@ -126,7 +126,11 @@ async function assertAtRest(p, before, what) {
   const after = await p.shot();
   const share = changedShare(before, after, await p.box());
   assert.ok(share < AT_REST_SHARE, `${what}: ${(share * 100).toFixed(1)} % of the book's pixels changed (engine ${state})`);
-  assert.equal(state, 'read', `${what}: the engine stays in ${state}`);
+  const detail = await p.evaluate(() => ({
+    fold: window.__flip.getFlipController().getCalculation() !== null,
+    animating: window.__flip.getRender().animation !== null,
+  }));
+  assert.equal(state, 'read', `${what}: the engine stays in ${state} (${JSON.stringify(detail)})`);
 }
 
 // Gestures that end without a turn; each must leave the page as it was.
@@ -200,6 +204,11 @@ const CHECKS = [
         [['PageUp'], '1-2/6'], [[' '], '3-4/6'], [[' ', ['Shift']], '1-2/6'],
       ]) await p.turnTo(key, label);
       assert.equal((await p.log()).plays, 7);
+      // Space on a focused button presses that button and turns nothing.
+      await p.evaluate(() => document.getElementById('mute').focus());
+      await p.press(' ');
+      await p.waitFor(() => document.getElementById('mute').getAttribute('aria-pressed') === 'true', null, 'Space to press the mute button');
+      assert.equal(await p.label(), '1-2/6');
     },
   },
   {
