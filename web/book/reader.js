@@ -213,14 +213,22 @@
 
   // ---- Turning ----
 
+  // Asked of the engine only where there is a page: its own refusal clears
+  // a fold under way and leaves it drawn half-turned.
+  function turn(forward) {
+    if (!canTurn(forward)) return;
+    if (forward) flip.flipNext();
+    else flip.flipPrev();
+  }
+
   function turnNext() {
     resetZoom(true);
-    flip.flipNext();
+    turn(true);
   }
 
   function turnPrev() {
     resetZoom(true);
-    flip.flipPrev();
+    turn(false);
   }
 
   // One animated turn straight to the spread that holds page `index`.
@@ -579,8 +587,7 @@
     var swipe = !cancelled && Math.abs(dx) > Math.max(MIN_SWIPE_PX, SWIPE_SHARE * bookEl.offsetWidth);
     if (swipe && canTurn(forward)) {
       flip.userStop(end, true);
-      if (forward) flip.flipNext();
-      else flip.flipPrev();
+      turn(forward);
     } else if (swipe || cancelled || isTap) {
       abandonFold(gesture);
     } else {
@@ -693,8 +700,7 @@
       tapTimer = null;
       var rect = bookEl.getBoundingClientRect();
       if (x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return;
-      if (x - rect.left > rect.width / 2) flip.flipNext();
-      else flip.flipPrev();
+      turn(x - rect.left > rect.width / 2);
     }, DOUBLE_TAP_MS);
   }
 
