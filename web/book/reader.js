@@ -637,6 +637,9 @@
     }
     // A flip-mode finger folds the page; a hovering mouse gets the corner peek.
     if (isZoomed() || pinch) return;
+    // The engine shows no peek while it still counts a fold that holds
+    // nothing; with no gesture under way, it is at rest.
+    if (!down && !foldUnderWay()) restEngine();
     var points = movePoints(event);
     for (var i = 0; i < points.length; i++) {
       flip.userMove(bookPoint(points[i].clientX, points[i].clientY), event.pointerType !== 'mouse');
