@@ -129,6 +129,7 @@ async function assertAtRest(p, before, what) {
   const detail = await p.evaluate(() => ({
     fold: window.__flip.getFlipController().getCalculation() !== null,
     animating: window.__flip.getRender().animation !== null,
+    pointers: window.__book.pointers,
   }));
   assert.equal(state, 'read', `${what}: the engine stays in ${state} (${JSON.stringify(detail)})`);
 }

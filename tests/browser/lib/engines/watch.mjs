@@ -11,6 +11,14 @@ export const WATCH_BOOK = () => {
   document.addEventListener('securitypolicyviolation', (event) => {
     log.violations.push(event.violatedDirective + ' ' + event.blockedURI);
   });
+  // The last pointer events, for a message when a gesture goes wrong.
+  log.pointers = [];
+  for (const type of ['pointerdown', 'pointerup', 'pointercancel']) {
+    window.addEventListener(type, (event) => {
+      log.pointers.push(`${type.slice(7)} ${event.pointerType} ${event.pointerId} ${Math.round(event.clientX)},${Math.round(event.clientY)}`);
+      if (log.pointers.length > 20) log.pointers.shift();
+    }, true);
+  }
   const consoleError = console.error;
   console.error = function (...args) {
     log.errors.push(args.map(String).join(' '));
