@@ -34,6 +34,9 @@
   var ZOOM_SNAP = 1.02;
   var PINCH_SNAP = 1.05;
   var WHEEL_RATE = 0.002;
+  // Longer than any settling animation of the engine (at most its flipping
+  // time), after which a gesture that has ended leaves it at rest.
+  var REST_CHECK_MS = 1000;
 
   // Deep links: #page=N as the indicator counts, #page=cover, #page=back.
   var ADDRESS_PATTERN = /^#page=(cover|back|\d+)$/;
@@ -75,6 +78,7 @@
   var pinch = null;
   var lastTap = null;
   var tapTimer = null;
+  var restTimer = null;
 
   function now() {
     return window.performance && performance.now ? performance.now() : Date.now();
@@ -563,6 +567,17 @@
     if (flip.getState() === 'user_fold') flip.getFlipController().setState('read');
   }
 
+  // Whatever way the engine settled a gesture, once its animation is over it
+  // must not still count a fold that holds nothing: that is seen (rarely, in
+  // WebKitGTK) after a fold that returned, and it blocks the corner peek.
+  function restAfterGesture() {
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = setTimeout(function () {
+      restTimer = null;
+      if (!down && !foldUnderWay()) restEngine();
+    }, REST_CHECK_MS);
+  }
+
   // Released short of a swipe: the engine returns the fold, or completes the
   // turn when the page was dragged past the spine. That turn never passes
   // through "flipping", so its sound is played here.
@@ -681,7 +696,10 @@
       distance(cx, cy, gesture.client.x, gesture.client.y) < TAP_MOVE_PX &&
       now() - gesture.t < TAP_MS;
 
-    if (gesture.mode === 'flip') endFold(gesture, bookPoint(cx, cy), cancelled, isTap);
+    if (gesture.mode === 'flip') {
+      endFold(gesture, bookPoint(cx, cy), cancelled, isTap);
+      restAfterGesture();
+    }
     if (isTap) handleTap(cx, cy);
   }
 
