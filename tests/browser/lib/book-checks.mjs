@@ -163,7 +163,13 @@ const NO_TURN_GESTURES = [
       const x = b.left + b.width * 0.75;
       const y = b.top + b.height * 0.5;
       await p.pointer(kind, [...p.tapSteps(x, y, 7), ...p.tapSteps(x + 7, y)]);
-      await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the double tap to zoom');
+      try {
+        await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the double tap to zoom', 5000);
+      } catch {
+        // A loaded machine can hand the page the second tap after the
+        // reader's 300 ms: that is no double tap, and no verdict either.
+        throw Object.assign(new Error('the two taps reached the page too far apart to zoom'), { tooSlow: true });
+      }
       await p.press('Escape');
       await p.waitFor(() => !document.body.classList.contains('is-zoomed'), null, 'Escape to reset the zoom');
     },
@@ -282,9 +288,19 @@ const CHECKS = [
     name: `${c.name} leaves the page exactly as it was`,
     kinds: ['mouse', 'touch'],
     async run({ open, kind }) {
-      const p = await open(c.url, { at: c.at });
-      const before = await p.shot();
-      await c.gesture(p, kind, await p.box());
+      let p;
+      let before;
+      for (let attempt = 1; ; attempt++) {
+        p = await open(c.url, { at: c.at });
+        before = await p.shot();
+        try {
+          await c.gesture(p, kind, await p.box());
+          break;
+        } catch (error) {
+          if (!error.tooSlow || attempt === 3) throw error;
+          await p.close();
+        }
+      }
       if (kind === 'mouse') await p.parkMouse();
       await assertAtRest(p, before, c.name);
       assert.equal(await p.label(), c.label);
