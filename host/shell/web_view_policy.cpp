@@ -1,41 +1,47 @@
 #include "web_view_policy.hpp"
 
-#include <string_view>
+#include <string>
 
 #include "events.hpp"
+#include "navigation_rule.hpp"
 
 namespace vellumo::shell {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+struct PolicyContext {
+  std::string label;
+};
+
+void refuse(WebKitPolicyDecision* decision, const char* uri, const char* frame) {
+  emit_event("navigation-refused", {{"uri", uri ? uri : ""}, {"frame", frame}});
+  webkit_policy_decision_ignore(decision);
 }
 
-// Our pages come from app://localhost and the preview frame from
-// preview://localhost. Anything else (a dropped file, a stray link) would
-// replace the editor and lose the user's work, so it is refused. WebKitGTK 4.1
-// does not say which frame a navigation is for, so the rule is one for all.
-bool navigation_allowed(std::string_view uri) {
-  for (std::string_view origin : {config::app_origin, config::preview_origin}) {
-    if (uri == origin || starts_with(uri, std::string(origin) + "/")) return true;
+// A navigation is checked twice: when it is asked for, WebKitGTK does not
+// say for which frame, so either of the window's rules must allow it; when
+// its response arrives, the frame is known and its own rule decides, before
+// anything of the old document is lost.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  const auto& context = *static_cast<PolicyContext*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
+    if (navigation_allowed(context.label, main ? Frame::main : Frame::sub, uri ? uri : "")) return FALSE;
+    refuse(decision, uri, main ? "main" : "sub");
+    return TRUE;
   }
-  return uri == "about:blank" || uri == "about:srcdoc";
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  // New windows are never opened; links meant for them go to the URL opener
+  // through the bridge.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  std::string_view target = uri ? uri : "";
-  // New windows are never opened; links meant for them go to the URL opener
-  // through the bridge.
-  bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                 navigation_allowed(target);
-  if (allowed) return FALSE;
-  emit_event("navigation-refused", {{"uri", target}});
-  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      navigation_allowed(context.label, Frame::unknown, uri ? uri : "")) {
+    return FALSE;
+  }
+  refuse(decision, uri, type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? "unknown" : "new window");
   return TRUE;
 }
 
@@ -87,7 +93,9 @@ void on_zoom(GObject* object, GParamSpec*, gpointer) {
 }  // namespace
 
 void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& row) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
+                        new PolicyContext{std::string(row.label)},
+                        [](gpointer data, GClosure*) { delete static_cast<PolicyContext*>(data); }, GConnectFlags(0));
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   if (!row.zoom_shortcuts) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom), nullptr);

@@ -17,17 +17,27 @@ function run(env) {
   return { child, exited };
 }
 
-// The visible top-level windows titled "Vellumo", with their sizes.
+// The visible top-level windows titled "Vellumo", with their sizes. The
+// list and the sizes are two looks at the X server: a window listed in the
+// first (the splash, at the swap) may be gone by the second, and is then
+// simply not there.
 function visibleWindows() {
   let ids = [];
   try {
     ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Vellumo$']).toString().split('\n').filter(Boolean);
   } catch { return []; }
-  return ids.map((id) => {
-    const info = execFileSync('xwininfo', ['-id', id]).toString();
+  const windows = [];
+  for (const id of ids) {
+    let info;
+    try {
+      info = execFileSync('xwininfo', ['-id', id], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+    } catch {
+      continue;  // closed since it was listed
+    }
     const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(\\d+)`))[1]);
-    return { id, width: number('Width'), height: number('Height') };
-  });
+    windows.push({ id, width: number('Width'), height: number('Height') });
+  }
+  return windows;
 }
 
 test('the program shows the editor and exits with 0 when its main window is closed', async () => {

@@ -16,6 +16,7 @@
 
 #include "compat.hpp"
 #include "events.hpp"
+#include "application.hpp"
 #include "gtk_app.hpp"
 #include "ui_thread.hpp"
 
@@ -60,6 +61,7 @@ class ScriptedSaveDialog final : public vellumo::SaveDialog {
                   {"proposedName", request.proposed_name},
                   {"filterName", request.filter_name},
                   {"extensions", request.extensions},
+                  {"startFolder", request.start_folder.string()},
                   {"answer", answer ? Json(answer->string()) : Json()}};
     shell::post_to_ui([asked] { emit("save-dialog", asked); });
     return answer;
@@ -79,7 +81,7 @@ class RecordingUrlOpener final : public shell::UrlOpener {
   void open(GtkWindow*, const std::string& url, shell::OpenDone done) override {
     opened.push_back(url);
     emit("url-opened", {{"url", url}});
-    done(std::nullopt);
+    done(vellumo::Result<void>::ok());
   }
   std::vector<std::string> opened;
 };
@@ -90,6 +92,8 @@ auto url_opener = std::make_shared<RecordingUrlOpener>();
 // chooser goes to the shell as in the product.
 std::deque<Json> chooser_answers;
 bool ignore_startup_done = false;
+// The product's own save dialog and URL opener instead of the scripted ones.
+bool real_dialogs = false;
 
 std::string sha256_hex(const Bytes& bytes) {
   gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
@@ -126,7 +130,7 @@ bool extra_command(const vellumo::CommandRequest& request, shell::ShellWindow& w
   return true;
 }
 
-bool answer_chooser(WebKitFileChooserRequest* request, shell::ShellWindow&, bool) {
+bool answer_chooser(WebKitFileChooserRequest* request, const std::string&, bool) {
   if (chooser_answers.empty()) return false;
   Json answer = std::move(chooser_answers.front());
   chooser_answers.pop_front();
@@ -237,6 +241,10 @@ void handle(const Json& request) {
       gtk_window_close(window_for(request).window);
       return reply(id, true, nullptr);
     }
+    if (op == "crashWebProcess") {
+      webkit_web_view_terminate_web_process(window_for(request).view);
+      return reply(id, true, nullptr);
+    }
     if (op == "resizeWindow") {
       gtk_window_resize(window_for(request).window, request.at("width"), request.at("height"));
       return reply(id, true, nullptr);
@@ -269,40 +277,52 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
     if (status == G_IO_STATUS_AGAIN) return G_SOURCE_CONTINUE;
   }
   // The driver went away: end as the product would when its windows close.
-  gtk_main_quit();
+  for (const char* label : {"splashscreen", "main"}) {
+    if (shell::ShellWindow* window = app->windows().find(label)) gtk_widget_destroy(GTK_WIDGET(window->window));
+  }
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--ignore-startup-done") == 0) ignore_startup_done = true;
+  // The test switches are the driver's; everything else is the program's
+  // own command line.
+  bool single_instance = false;
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ignore-startup-done") == 0) {
+      ignore_startup_done = true;
+    } else if (std::strcmp(argv[i], "--real-dialogs") == 0) {
+      real_dialogs = true;
+    } else if (std::strcmp(argv[i], "--single-instance") == 0) {
+      single_instance = true;
+    } else {
+      arguments.push_back(argv[i]);
+    }
   }
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("Vellumo cannot start: no display is available.\n", stderr);
-    return 1;
-  }
-  shell::mark_ui_thread();
+  arguments.push_back(nullptr);
   shell::set_event_sink([](std::string_view type, const Json& detail) { emit(type, detail); });
 
   shell::ShellOptions options;
-  options.save_dialog = save_dialog;
-  options.url_opener = url_opener;
+  if (!real_dialogs) {
+    options.save_dialog = save_dialog;
+    options.url_opener = url_opener;
+  }
   options.extra_commands = extra_command;
   options.answer_chooser = answer_chooser;
-  shell::ShellApp shell_app(std::move(options));
-  app = &shell_app;
 
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
-
-  if (auto error = shell_app.start()) {
-    std::fprintf(stderr, "Vellumo cannot start: %s.\n", error->c_str());
-    return 1;
-  }
-  emit("started", Json::object());
-  int status = shell_app.run();
-  g_io_channel_unref(input);
+  GIOChannel* input = nullptr;
+  shell::LaunchOptions launch;
+  launch.single_instance = single_instance;
+  launch.started = [&input](shell::ShellApp& shell_app) {
+    app = &shell_app;
+    input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
+    emit("started", Json::object());
+  };
+  const int status = shell::run_application(static_cast<int>(arguments.size()) - 1, arguments.data(),
+                                            std::move(options), std::move(launch));
+  if (input) g_io_channel_unref(input);
   return status;
 }

@@ -37,13 +37,14 @@ export function privateProfile() {
 }
 
 /**
- * Launches the test host. `args`: test switches such as '--ignore-startup-done'.
+ * Launches the test host. `args`: test switches such as '--ignore-startup-done';
+ * `env(home)`: extra environment for the private profile folder `home`.
  * Resolves once the windows exist.
  */
-export async function launchTestHost({ args = [] } = {}) {
+export async function launchTestHost({ args = [], env = () => ({}) } = {}) {
   if (!existsSync(testHostPath)) throw new Error(`${testHostPath} is missing: run make build`);
   const profile = privateProfile();
-  const child = spawn(testHostPath, args, { env: profile.env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(testHostPath, args, { env: { ...profile.env, ...env(profile.home) }, stdio: ['pipe', 'pipe', 'pipe'] });
   const events = [];
   const waiters = new Set();
   const pending = new Map();
@@ -111,6 +112,7 @@ export async function launchTestHost({ args = [] } = {}) {
 
   const host = {
     events,
+    home: profile.home,
     get stderr() { return stderr; },
     process: child,
     waitForEvent,
@@ -127,6 +129,8 @@ export async function launchTestHost({ args = [] } = {}) {
     openedUrls: () => send('openedUrls'),
     closeWindow: (label) => send('closeWindow', { label }),
     resizeWindow: (label, width, height) => send('resizeWindow', { label, width, height }),
+    /** Ends the web process of a window's view, as a crash would. */
+    crashWebProcess: (label) => send('crashWebProcess', { label }),
     sendKey: (label, key, modifiers = 0) => send('sendKey', { label, key, modifiers }),
     /** Polls `check` until it returns a truthy value. */
     async waitFor(check, { timeout = 30000, interval = 100 } = {}) {
