@@ -7,7 +7,9 @@
 #include "events.hpp"
 #include "glib_handle.hpp"
 #include "gtk_window.hpp"
+#include "navigation_rule.hpp"
 #include "ui_thread.hpp"
+#include "web_view_policy.hpp"
 
 namespace vellumo::shell {
 namespace {
@@ -56,7 +58,8 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
     std::fputs("Vellumo cannot start: the editor's web process ended.\n", stderr);
     std::exit(1);
   }
-  webkit_web_view_load_alternate_html(view, crash_page, "app://localhost/index.html", nullptr);
+  navigation_page_lost(view);
+  webkit_web_view_load_alternate_html(view, crash_page, std::string(stopped_page).c_str(), nullptr);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace vellumo::shell {
 namespace {
 
-struct PolicyContext {
-  std::string label;
-};
+NavigationRule& rule_of(WebKitWebView* view) {
+  return *static_cast<NavigationRule*>(g_object_get_data(G_OBJECT(view), "vellumo-navigation"));
+}
 
 void refuse(WebKitPolicyDecision* decision, const char* uri, const char* frame) {
   emit_event("navigation-refused", {{"uri", uri ? uri : ""}, {"frame", frame}});
@@ -21,14 +21,14 @@ void refuse(WebKitPolicyDecision* decision, const char* uri, const char* frame) 
 // say for which frame, so either of the window's rules must allow it; when
 // its response arrives, the frame is known and its own rule decides, before
 // anything of the old document is lost.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
-  const auto& context = *static_cast<PolicyContext*>(data);
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  const NavigationRule& rule = rule_of(view);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
     const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
-    if (navigation_allowed(context.label, main ? Frame::main : Frame::sub, uri ? uri : "")) return FALSE;
+    if (rule.allows(main ? Frame::main : Frame::sub, uri ? uri : "")) return FALSE;
     refuse(decision, uri, main ? "main" : "sub");
     return TRUE;
   }
@@ -38,11 +38,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      navigation_allowed(context.label, Frame::unknown, uri ? uri : "")) {
+      rule.allows(Frame::unknown, uri ? uri : "")) {
     return FALSE;
   }
   refuse(decision, uri, type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? "unknown" : "new window");
   return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  rule_of(view).committed(uri ? uri : "");
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -93,12 +99,15 @@ void on_zoom(GObject* object, GParamSpec*, gpointer) {
 }  // namespace
 
 void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& row) {
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
-                        new PolicyContext{std::string(row.label)},
-                        [](gpointer data, GClosure*) { delete static_cast<PolicyContext*>(data); }, GConnectFlags(0));
+  g_object_set_data_full(G_OBJECT(view), "vellumo-navigation", new NavigationRule(std::string(row.label)),
+                         [](gpointer data) { delete static_cast<NavigationRule*>(data); });
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   if (!row.zoom_shortcuts) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom), nullptr);
 }
+
+void navigation_page_lost(WebKitWebView* view) { rule_of(view).page_lost(); }
 
 }  // namespace vellumo::shell

@@ -9,8 +9,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { launchTestHost, privateProfile, productPath, testHostPath } from './lib/app.mjs';
+import { launchTestHost, privateProfile, productPath, sessionBus, testHostPath } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
 
@@ -22,18 +21,6 @@ function run(path, args, env) {
     child.stdout.on('data', (chunk) => { stdout += chunk; });
     child.stderr.on('data', (chunk) => { stderr += chunk; });
     child.on('exit', (code) => resolve({ code, stdout, stderr }));
-  });
-}
-
-/** A private session bus; resolves with its address and a stop function. */
-function sessionBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    daemon.on('error', reject);
-    createInterface({ input: daemon.stdout }).once('line', (address) => resolve({
-      address: address.trim(),
-      stop: () => daemon.kill(),
-    }));
   });
 }
 
@@ -92,7 +79,7 @@ test('files given at launch, and by a second launch, become pages of the one edi
   }
 });
 
-test('a missing file gets the editor\'s message and the others are still offered', async () => {
+test('a missing file gets the editor\'s message, as in a drop', async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'vellumo-launch-'));
   writeFileSync(join(scratch, 'page.png'), png(30, 40, [200, 40, 40, 255]));
   const missing = join(scratch, 'gone.png');
@@ -102,10 +89,11 @@ test('a missing file gets the editor\'s message and the others are still offered
     await host.waitForEvent('drop', { timeout: 30_000 });
     const status = await host.waitFor(() => host.evaluate('main', () => {
       const text = document.getElementById('status').textContent;
-      const pages = document.querySelectorAll('#grid .thumb').length;
-      return (text || pages) ? { text, pages } : null;
+      return text && { text, pages: document.querySelectorAll('#grid .thumb').length };
     }), { timeout: 30_000 });
-    assert.ok(status.text.startsWith('Could not read that file') || status.pages === 1, JSON.stringify(status));
+    // The whole launch is one batch, and a batch the editor cannot read adds nothing.
+    assert.match(status.text, /^Could not read that file: /);
+    assert.equal(status.pages, 0);
     assert.match(host.stderr, /gone\.png: No such file or directory/);
   } finally {
     await host.close();

@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { productPath, privateProfile, root } from './lib/app.mjs';
+import { productPath, privateProfile, root, sessionBus } from './lib/app.mjs';
 
 const closeWindowPath = join(root, 'build', 'cmake', 'host', 'vellumo-close-window');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
@@ -40,9 +40,10 @@ function visibleWindows() {
   return windows;
 }
 
-test('the program shows the editor and exits with 0 when its main window is closed', async () => {
+test('the program shows the editor under its application identity and exits with 0 when its main window is closed', async () => {
   const profile = privateProfile();
-  const { child, exited } = run(profile.env);
+  const bus = await sessionBus();
+  const { child, exited } = run({ ...profile.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
   try {
     let main;
     for (let i = 0; i < 600 && !main; i++) {
@@ -52,12 +53,17 @@ test('the program shows the editor and exits with 0 when its main window is clos
       if (windows.length === 1 && windows[0].width === 1100) main = windows[0];
     }
     assert.ok(main, 'the main window appeared alone');
+    // The desktop finds the program by these: X11's class and the application id.
+    const props = execFileSync('xprop', ['-id', main.id, 'WM_CLASS', '_GTK_APPLICATION_ID']).toString();
+    assert.match(props, /WM_CLASS\(STRING\) = "vellumo", "Vellumo"/);
+    assert.match(props, /_GTK_APPLICATION_ID\(UTF8_STRING\) = "app\.vellumo\.Vellumo"/);
     execFileSync(closeWindowPath, [main.id]);
     const result = await Promise.race([exited, sleep(30000).then(() => null)]);
     assert.ok(result, 'the program ended');
     assert.deepEqual([result.code, result.signal], [0, null]);
   } finally {
     if (child.exitCode === null) child.kill('SIGKILL');
+    bus.stop();
     profile.remove();
   }
 });

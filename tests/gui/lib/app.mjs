@@ -17,6 +17,21 @@ export const dragSourcePath = join(root, 'build', 'cmake', 'host', 'vellumo-drag
 // Timers that never keep the test process alive by themselves.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 
+/**
+ * A private D-Bus session bus, so that a program started on it meets no other
+ * Vellumo of this machine. Resolves with its address and a stop function.
+ */
+export function sessionBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    daemon.on('error', reject);
+    createInterface({ input: daemon.stdout }).once('line', (address) => resolve({
+      address: address.trim(),
+      stop: () => daemon.kill(),
+    }));
+  });
+}
+
 /** A private profile folder, so tests never share site storage. */
 export function privateProfile() {
   const home = mkdtempSync(join(tmpdir(), 'vellumo-gui-'));
