@@ -5,7 +5,10 @@
 // test_length and
 // scripted save dialog, file choosers and URL opener.
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -191,6 +194,7 @@ void reply(const Json& id, bool ok, const Json& value) {
 
 struct Evaluation {
   Json id;
+  std::string label;
 };
 
 void evaluated(GObject* object, GAsyncResult* result, gpointer data) {
@@ -198,7 +202,11 @@ void evaluated(GObject* object, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   JSCValue* value = shell::compat::call_js_finish(WEBKIT_WEB_VIEW(object), result, &error);
   if (!value) {
-    reply(evaluation->id, false, error ? error->message : "evaluation failed");
+    // WebKit answers "Unsupported result type" for a call whose page went
+    // away meanwhile; say what happened instead.
+    const bool gone = !app->windows().find(evaluation->label);
+    reply(evaluation->id, false, gone ? "the window closed before the script answered"
+                                      : error ? error->message : "evaluation failed");
     if (error) g_error_free(error);
   } else {
     Json parsed;
@@ -221,7 +229,7 @@ void handle(const Json& request) {
     if (op == "evaluate") {
       shell::ShellWindow& window = window_for(request);
       std::string body = "return await (" + request.at("js").get<std::string>() + "\n);";
-      shell::compat::call_js(window.view, body.c_str(), evaluated, new Evaluation{id});
+      shell::compat::call_js(window.view, body.c_str(), evaluated, new Evaluation{id, window.label});
       return;
     }
     if (op == "windowState") return reply(id, true, window_state(request.value("label", "main")));
@@ -289,6 +297,7 @@ int main(int argc, char** argv) {
   // The test switches are the driver's; everything else is the program's
   // own command line.
   bool single_instance = false;
+  std::optional<std::chrono::milliseconds> fallback_delay;
   std::vector<char*> arguments;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ignore-startup-done") == 0) {
@@ -297,6 +306,8 @@ int main(int argc, char** argv) {
       real_dialogs = true;
     } else if (std::strcmp(argv[i], "--single-instance") == 0) {
       single_instance = true;
+    } else if (std::strncmp(argv[i], "--fallback-delay=", 17) == 0) {
+      fallback_delay = std::chrono::milliseconds(std::atoll(argv[i] + 17));
     } else {
       arguments.push_back(argv[i]);
     }
@@ -311,6 +322,7 @@ int main(int argc, char** argv) {
   }
   options.extra_commands = extra_command;
   options.answer_chooser = answer_chooser;
+  if (fallback_delay) options.fallback_delay = *fallback_delay;
 
   GIOChannel* input = nullptr;
   shell::LaunchOptions launch;
