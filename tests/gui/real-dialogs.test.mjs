@@ -73,6 +73,11 @@ test('the real save dialog is modal over the editor, starts in Documents, then w
     const transient = execFileSync('xprop', ['-id', dialog, 'WM_TRANSIENT_FOR']).toString();
     assert.equal(Number.parseInt(transient.split('#').pop(), 16), main.xid, transient);
     assert.match(execFileSync('xprop', ['-id', dialog, '_NET_WM_STATE']).toString(), /_NET_WM_STATE_MODAL/);
+    // It follows the app's dark look: read off the dialog's own pixels.
+    await sleep(1000);
+    const shot = execFileSync('import', ['-window', dialog, 'png:-'], { maxBuffer: 64 << 20 });
+    const brightness = Number(execFileSync('convert', ['png:-', '-colorspace', 'Gray', '-format', '%[fx:mean]', 'info:'], { input: shot }).toString());
+    assert.ok(brightness < 0.35, `the dialog's mean brightness is ${brightness}`);
     await answerDialog(dialog);
     assert.deepEqual(await saveOutcome(host), { ok: join(documents, 'My Book.html') });
     assert.equal(readFileSync(join(documents, 'My Book.html'), 'utf8'), '<p>');
