@@ -6,12 +6,12 @@
 
 #include "command.hpp"
 #include "result.hpp"
+#include "uploads.hpp"
 
 namespace vellumo {
 
-// The largest body one request may state: a bridge piece is 4 MB, and JSON
-// arguments are small.
-inline constexpr std::size_t max_request_body = std::size_t(64) << 20;
+// The largest body one request may state, as for an upload in pieces.
+inline constexpr std::size_t max_request_body = max_upload_bytes;
 
 // Reads `stream` to its end, expecting exactly `stated` bytes. The buffer
 // grows with the bytes that really arrive, so a page stating more than it

@@ -2,6 +2,13 @@
 // page's header list, and who may open addresses.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
 #include <gio/gio.h>
 
 #include "bridge_headers.hpp"
@@ -37,10 +44,9 @@ TEST(RequestBody, TakesExactlyTheStatedBytesAndAllocatesOnlyWhatArrives) {
       {"larger than one block", big, big.size(), nullptr},
       {"shorter than stated", "a", 3, "the request body does not match its stated length"},
       {"longer than stated", "abcd", 3, "the request body does not match its stated length"},
-      // One byte claiming 3 GiB: refused before anything is allocated for it.
-      {"a huge claim", "a", std::size_t(3) << 30, "the request body is too large"},
-      {"a claim under the cap, one byte sent", "a", max_request_body,
-       "the request body does not match its stated length"},
+      // One byte claiming 3 GiB: only the byte that came is held.
+      {"a huge claim, one byte sent", "a", std::size_t(3) << 30, "the request body does not match its stated length"},
+      {"a claim past the cap", "a", max_request_body + 1, "the request body is too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,6 +59,31 @@ TEST(RequestBody, TakesExactlyTheStatedBytesAndAllocatesOnlyWhatArrives) {
       EXPECT_EQ(body.error(), c.error);
     }
   }
+}
+
+// The page's word costs no memory: a process that could never hold 3 GiB
+// still reads a one-byte body that claims 3 GiB, and refuses it.
+TEST(RequestBody, AClaimBeyondTheMemoryAtHandIsRefusedWithoutReservingIt) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::ifstream status("/proc/self/status");
+    std::size_t in_use_kib = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) in_use_kib = std::stoul(line.substr(7));
+    }
+    const rlimit limit{(in_use_kib << 10) + (std::size_t(512) << 20), (in_use_kib << 10) + (std::size_t(512) << 20)};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+      const auto body = read_body("a", std::size_t(3) << 30);
+      _exit(!body && body.error() == "the request body does not match its stated length" ? 0 : 1);
+    } catch (...) {
+      _exit(2);  // the claim was taken at its word
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Uploads, JoinsPiecesInOrderAndRefusesWhatDoesNotFit) {
