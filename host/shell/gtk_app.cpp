@@ -56,7 +56,7 @@ ShellApp::ShellApp(ShellOptions options)
     : options_(with_defaults(std::move(options))),
       gtk_save_dialog_(options_.save_dialog ? nullptr : std::make_shared<GtkSaveDialog>([this] { return main_window(); })),
       // The application ends by itself when its last window has gone.
-      windows_(std::make_shared<WindowRegistry>([] {})),
+      windows_(std::make_shared<WindowRegistry>()),
       commands_{*windows_, preview_, *chosen_dialog(options_, gtk_save_dialog_), saves_},
       bridge_{*windows_, commands_, *options_.url_opener, options_.extra_commands} {}
 

@@ -35,12 +35,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   }
   pending->finish(std::move(chosen));
   // The last reference: the dialog goes once its handler has returned.
-  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-    (*static_cast<std::shared_ptr<GtkSaveDialog::Pending>*>(data))->dialog.reset();
-    return G_SOURCE_REMOVE;
-  }, new std::shared_ptr<GtkSaveDialog::Pending>(pending), [](gpointer data) {
-    delete static_cast<std::shared_ptr<GtkSaveDialog::Pending>*>(data);
-  });
+  post_to_ui([pending] { pending->dialog.reset(); });
 }
 
 }  // namespace

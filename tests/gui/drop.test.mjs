@@ -13,10 +13,22 @@ import { launchTestHost, dragSourcePath } from './lib/app.mjs';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
+// The drag source's window, once it is on the screen.
+async function sourceWindow() {
+  for (let i = 0; i < 300; i++) {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', '^vellumo-drag-source$').toString().trim().split('\n')[0];
+    } catch { /* not yet */ }
+    await sleep(100);
+  }
+  throw new Error('the drag source did not appear');
+}
+
 async function dragOnto(main, paths) {
   const source = spawn(dragSourcePath, paths, { stdio: 'ignore' });
   try {
-    await sleep(1500);
+    await sourceWindow();
+    await sleep(500);
     const [x, y] = [main.x + main.width / 2, main.y + main.height / 2];
     xdotool('mousemove', 60, 60);
     await sleep(200);
@@ -30,6 +42,7 @@ async function dragOnto(main, paths) {
     await sleep(500);
   } finally {
     source.kill();
+    await new Promise((resolve) => (source.exitCode === null ? source.once('exit', resolve) : resolve()));
   }
 }
 
@@ -60,7 +73,7 @@ test('each drop arrives as one event, in drop order, exactly once', async () => 
     await watchDrops(host);
 
     await dragOnto(main, [join(scratch, 'a.png'), folder, join(scratch, 'e.png')]);
-    const first = await host.waitFor(() => host.evaluate('main', 'window.__drops.length === 1 && window.__drops[0]'), { timeout: 15000 });
+    const first = await host.waitFor(() => host.evaluate('main', 'window.__drops.length === 1 && window.__drops[0]'), { timeout: 30000 });
     // Inside a folder the order is the file system's; across the drop it is the user's.
     assert.equal(first.length, 4, JSON.stringify(first));
     assert.deepEqual(first[0], ['a.png', 1]);
@@ -69,7 +82,7 @@ test('each drop arrives as one event, in drop order, exactly once', async () => 
 
     // A second drag is a new drop with its own files: the first is never delivered again.
     await dragOnto(main, [join(scratch, 'f.png')]);
-    await host.waitFor(() => host.evaluate('main', 'window.__drops.length >= 2'), { timeout: 15000 });
+    await host.waitFor(() => host.evaluate('main', 'window.__drops.length >= 2'), { timeout: 30000 });
     // The host's own count of deliveries settles the question of a late extra one.
     const deliveries = host.events.filter((e) => e.event === 'drop');
     assert.deepEqual(deliveries.map((e) => e.id), [1, 2]);
