@@ -160,6 +160,9 @@ void on_load_committed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   DropState& state = *state_of(view);
   state.queue.clear();
   state.pick_answer.reset();
+  // A delivery under way ends at its next step.
+  state.current.groups.clear();
+  state.next_group = 1;
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ Result<void> ShellApp::start(GtkApplication* application) {
     if (window->label == config::main_label) {
       attach_close_confirmation(*window);
       g_signal_connect(window->window, "notify::visible", G_CALLBACK(on_main_visible), this);
+      g_signal_connect(window->view, "load-changed", G_CALLBACK(on_main_load), this);
     }
   }
   fallback_ = std::make_unique<FallbackTimer>(windows_, options_.fallback_delay);
@@ -120,7 +121,7 @@ void ShellApp::shutdown() {
 }
 
 void ShellApp::present() {
-  if (!editor_shown_) return;  // start-up shows it when the editor is ready
+  if (!editor_shown_) return;  // start-up shows it
   if (GtkWindow* main = main_window()) gtk_window_present(main);
 }
 
@@ -133,16 +134,25 @@ void ShellApp::open_paths(std::vector<std::string> paths) {
   // Missing ones go along too: the editor says what it could not read, as
   // for a drop.
   waiting_paths_.insert(waiting_paths_.end(), paths.begin(), paths.end());
-  if (editor_shown_) deliver_waiting_paths();
+  if (editor_ready()) deliver_waiting_paths();
 }
 
+// The editor takes files once its window is shown (by its start-up signal,
+// or the fallback) and its page has loaded: on a slow start the fallback can
+// show the window before the page has even begun to load.
 void ShellApp::on_main_visible(GObject* window, GParamSpec*, gpointer self) {
   auto* shell = static_cast<ShellApp*>(self);
   if (shell->editor_shown_ || !gtk_widget_get_visible(GTK_WIDGET(window))) return;
-  // Shown by the editor's start-up signal (or the fallback): its page
-  // listens for drops from now on.
   shell->editor_shown_ = true;
-  shell->deliver_waiting_paths();
+  if (shell->editor_ready()) shell->deliver_waiting_paths();
+}
+
+void ShellApp::on_main_load(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* shell = static_cast<ShellApp*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) shell->editor_loaded_ = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  shell->editor_loaded_ = true;
+  if (shell->editor_ready()) shell->deliver_waiting_paths();
 }
 
 void ShellApp::deliver_waiting_paths() {

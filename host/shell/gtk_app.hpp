@@ -58,9 +58,12 @@ class ShellApp {
  private:
   GtkWindow* main_window();
   static void on_main_visible(GObject* window, GParamSpec*, gpointer self);
+  static void on_main_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  bool editor_ready() const { return editor_shown_ && editor_loaded_; }
   void deliver_waiting_paths();
 
   bool editor_shown_ = false;
+  bool editor_loaded_ = false;
   std::vector<std::string> waiting_paths_;
   ShellOptions options_;
   std::shared_ptr<GtkSaveDialog> gtk_save_dialog_;  // when the product's

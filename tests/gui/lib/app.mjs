@@ -157,9 +157,15 @@ export async function launchTestHost({ args = [], env = () => ({}) } = {}) {
         await sleep(interval);
       }
     },
-    /** Waits until the main window is shown (after the page's start-up). */
-    waitForMainWindow(options) {
-      return waitForEvent((e) => e.event === 'window-shown' && e.label === 'main', options);
+    /**
+     * Waits until the main window is shown and its editor page has loaded
+     * (on a loaded machine the fallback timer can show the window before the
+     * page has even started). Resolves with the window-shown event.
+     */
+    async waitForMainWindow(options) {
+      const shown = await waitForEvent((e) => e.event === 'window-shown' && e.label === 'main', options);
+      await waitForEvent((e) => e.event === 'load' && e.label === 'main' && e.phase === 'finished', options);
+      return shown;
     },
     async waitForExit(timeout = 30000) {
       const result = await Promise.race([exited, sleep(timeout).then(() => null)]);
