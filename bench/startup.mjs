@@ -26,9 +26,14 @@ function floorPaint() {
   });
 }
 
+// The splash must outlive the measurement: with the start-up signal ignored,
+// the fallback timer would close it after 10 s, in the middle of a poll on a
+// loaded machine. A delay far past the measurement keeps it.
+const KEEP_SPLASH = ['--ignore-startup-done', '--fallback-delay=600000'];
+
 async function splashPaint() {
   const started = Date.now();
-  const host = await launchTestHost({ args: ['--ignore-startup-done'] });
+  const host = await launchTestHost({ args: KEEP_SPLASH });
   try {
     await host.waitForEvent((e) => e.event === 'load' && e.label === 'splashscreen' && e.phase === 'finished', { timeout: 60000 });
     const paint = await host.waitFor(() => host.evaluate('splashscreen', `(() => {
@@ -57,7 +62,7 @@ async function mainWindowAndMemory() {
 }
 
 async function throughput() {
-  const host = await launchTestHost({ args: ['--ignore-startup-done'] });
+  const host = await launchTestHost({ args: KEEP_SPLASH });
   try {
     await host.waitForEvent((e) => e.event === 'load' && e.label === 'main' && e.phase === 'finished', { timeout: 60000 });
     return await host.evaluate('main', async (size) => {

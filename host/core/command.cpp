@@ -3,8 +3,10 @@
 #include <exception>
 #include <utility>
 
+#include "config.hpp"
 #include "preview_store.hpp"
 #include "save.hpp"
+#include "window_switch.hpp"
 
 namespace vellumo {
 
@@ -45,22 +47,26 @@ Result<Bytes> take_raw_body(CommandRequest& request) {
   return Result<Bytes>::fail(std::string(expected_raw_body));
 }
 
-bool dispatch_command(CommandRequest& request, HostServices& services) {
+bool dispatch_command(CommandRequest& request, CommandContext& context) {
   const std::string_view name = request.name;
   const bool taken = name == command_startup_done || name == command_set_preview ||
-                     name == command_save_flipbook;
+                     name == command_save_flipbook || name == command_close_window;
   if (!taken) return false;
 
   // Every failure of a command becomes the rejection of that call; the host
   // goes on serving the others.
   try {
     if (name == command_startup_done) {
-      services.reveal_main_window();
+      reveal_main_window(context.windows);
       request.responder->resolve(nullptr);
     } else if (name == command_set_preview) {
-      set_preview(request, services.preview_store());
+      set_preview(request, context.preview);
+    } else if (name == command_close_window) {
+      // Answered first: the page goes with the window.
+      request.responder->resolve(nullptr);
+      context.windows.request_close(config::main_label);
     } else {
-      save_flipbook(request, services);
+      save_flipbook(request, context.save_dialog, context.saves);
     }
   } catch (const std::exception& error) {
     if (request.responder) request.responder->reject(error.what());

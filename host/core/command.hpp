@@ -82,30 +82,31 @@ Result<Bytes> take_raw_body(CommandRequest& request);
 
 class PreviewStore;
 class SaveDialog;
+class SaveSession;
+class WindowSystem;
 
-// What the shell gives the commands. Lives as long as the program: a save in
-// flight keeps using save_dialog() from a worker thread.
-class HostServices {
- public:
-  virtual ~HostServices() = default;
-  // Shows and focuses the main window and closes the splash (UI thread).
-  virtual void reveal_main_window() = 0;
-  virtual PreviewStore& preview_store() = 0;
-  // Called from a worker thread; see save.hpp.
-  virtual SaveDialog& save_dialog() = 0;
+// The parts of the shell the commands reach. Lives as long as the program:
+// a save in flight keeps using the dialog and the session from a worker.
+struct CommandContext {
+  WindowSystem& windows;
+  PreviewStore& preview;
+  SaveDialog& save_dialog;
+  SaveSession& saves;
 };
 
 // Names of the host's own commands.
 inline constexpr std::string_view command_startup_done = "startup_done";
 inline constexpr std::string_view command_set_preview = "set_preview";
 inline constexpr std::string_view command_save_flipbook = "save_flipbook";
+inline constexpr std::string_view command_close_window = "close_window";
 
 // Runs a host command. Returns false, touching nothing, when the name is not
 // one of the host's (exact match, letter case included); the shell then fails
 // the call itself. A taken call is answered through its responder, at once or
-// (save_flipbook) later from a worker thread. Never throws: any failure of a
+// (save_flipbook) later from a worker thread. close_window closes the main
+// window without asking the page again (the page has asked the user). Never throws: any failure of a
 // command becomes the rejection of that call. Call on the UI thread.
 // A taken call may have its raw body moved out of the request.
-bool dispatch_command(CommandRequest& request, HostServices& services);
+bool dispatch_command(CommandRequest& request, CommandContext& context);
 
 }  // namespace vellumo

@@ -51,10 +51,11 @@ constexpr std::array<WindowSpec, 2> window_table{{
 
 constexpr std::string_view self[] = {"'self'"};
 constexpr std::string_view none[] = {"'none'"};
-// Both the scheme sources and the origins WebKitGTK gives our schemes, plus
-// the plain-HTTP forms a Windows webview would use.
-constexpr std::string_view ipc_sources[] = {"ipc:", ipc_windows_origin, ipc_origin};
-constexpr std::string_view preview_sources[] = {"preview:", preview_windows_origin, preview_origin};
+// The scheme sources and the origins WebKitGTK gives our schemes, nothing
+// else: the plain-HTTP forms a Windows webview uses are real loopback
+// addresses here, where any local server could answer.
+constexpr std::string_view ipc_sources[] = {"ipc:", ipc_origin};
+constexpr std::string_view preview_sources[] = {"preview:", preview_origin};
 constexpr std::string_view media_sources[] = {"'self'", "data:", "blob:"};
 constexpr std::string_view script_sources[] = {"'self'", "'wasm-unsafe-eval'"};
 constexpr std::string_view style_sources[] = {"'self'", "'unsafe-inline'"};

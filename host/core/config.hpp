@@ -64,9 +64,6 @@ inline constexpr std::string_view preview_scheme = "preview";
 inline constexpr std::string_view app_origin = "app://localhost";
 inline constexpr std::string_view ipc_origin = "ipc://localhost";
 inline constexpr std::string_view preview_origin = "preview://localhost";
-// The forms a Windows webview would use; the policy names them as well.
-inline constexpr std::string_view ipc_windows_origin = "http://ipc.localhost";
-inline constexpr std::string_view preview_windows_origin = "http://preview.localhost";
 
 // A directive of the content security policy with its fixed sources.
 struct CspDirective {

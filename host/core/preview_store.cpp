@@ -29,7 +29,7 @@ void set_preview(CommandRequest& request, PreviewStore& store) {
 SchemeResponse preview_response(const PreviewStore& store) {
   SchemeResponse response;
   response.status = 200;
-  response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  response.content_type = "text/html; charset=utf-8";
   response.body = store.snapshot();
   return response;
 }

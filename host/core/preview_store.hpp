@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command.hpp"
+#include "scheme_response.hpp"
 
 namespace vellumo {
 
@@ -29,13 +30,8 @@ class PreviewStore {
 // reject with "expected a raw body" and keep the stored book.
 void set_preview(CommandRequest& request, PreviewStore& store);
 
-// What the preview scheme answers for any request.
-struct SchemeResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  Bytes body;
-};
-
+// What the preview scheme answers for any request: 200, the content type
+// "text/html; charset=utf-8" and no other header, the stored book.
 SchemeResponse preview_response(const PreviewStore& store);
 
 }  // namespace vellumo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command.hpp"
+#include "save_session.hpp"
 
 namespace vellumo {
 
@@ -14,6 +15,7 @@ struct SaveDialogRequest {
   std::string proposed_name;            // default_file_name(...)
   std::string filter_name;              // "Web page"
   std::vector<std::string> extensions;  // {"html"}, without dots
+  std::filesystem::path start_folder;   // the last save's folder, else Documents
 };
 
 // The native save dialog. ask() is called on a worker thread and blocks it
@@ -29,20 +31,11 @@ inline constexpr std::string_view save_dialog_title = "Save flipbook";
 inline constexpr std::string_view save_filter_name = "Web page";
 inline constexpr std::string_view file_name_header = "x-file-name";
 
-// Copies the raw body (rejecting "expected a raw body" at once otherwise),
+// Takes the raw body (rejecting "expected a raw body" at once otherwise),
 // works out the proposed name, then asks and writes on a worker of GLib's
 // thread pool and answers from there: null when cancelled, the path as text,
-// or "{path}: {system message} (os error {n})". Returns at once.
-void save_flipbook(CommandRequest& request, HostServices& services);
-
-// Writes `bytes` to `target` without ever damaging an existing file there:
-// a temporary file in the same folder is written, flushed and renamed over
-// it. A symlink at `target` is followed, so the file it points to is the one
-// replaced and the link stays. Returns the error text above on failure.
-std::optional<std::string> write_file_replacing(const std::filesystem::path& target,
-                                                const Bytes& bytes);
-
-// A path as text for the page: invalid UTF-8 shows as U+FFFD.
-std::string display_path(const std::filesystem::path& path);
+// or "{path}: {system message} (os error {n})". Returns at once. The save
+// counts in `session` until it has answered.
+void save_flipbook(CommandRequest& request, SaveDialog& dialog, SaveSession& session);
 
 }  // namespace vellumo

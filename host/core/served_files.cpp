@@ -104,4 +104,12 @@ Result<ServedResponse> serve(ServedTable table, std::string_view path) {
   return Result<ServedResponse>::ok(std::move(response));
 }
 
+SchemeResponse to_scheme_response(ServedResponse file) {
+  SchemeResponse response{file.status, std::move(file.content_type), {}, std::move(file.body)};
+  if (!file.content_security_policy.empty()) {
+    response.headers.emplace_back("Content-Security-Policy", std::move(file.content_security_policy));
+  }
+  return response;
+}
+
 }  // namespace vellumo

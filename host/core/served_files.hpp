@@ -9,6 +9,7 @@
 
 #include "command.hpp"
 #include "result.hpp"
+#include "scheme_response.hpp"
 #include "served_table.hpp"
 
 namespace vellumo {
@@ -28,6 +29,10 @@ struct ServedResponse {
 // then "/index.html". Fails (never crashes) when nothing matches at all or a
 // stored blob does not decompress to its recorded size. Thread-safe.
 Result<ServedResponse> serve(ServedTable table, std::string_view path);
+
+// The answer for the app scheme: the content type, and the policy header on
+// HTML documents.
+SchemeResponse to_scheme_response(ServedResponse file);
 
 // Decompresses one stored file. Exposed for tests and benchmarks.
 Result<Bytes> decompress(const ServedFile& file);

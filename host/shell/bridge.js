@@ -133,8 +133,11 @@
 
   // Files dropped on the window: WebKitGTK gives the page's drop event no
   // files, so the host answers hidden file inputs with the dropped paths, one
-  // input per run of files and one per folder, and the page gets one event.
-  const dropped = [];
+  // input per run of files and one per folder, and the page gets one event
+  // per drop. Each drop has an id from the host; its files are kept apart
+  // from other drops' and it is delivered at most once.
+  const drops = new Map();
+  const delivered = new Set();
   Object.defineProperty(window, '__VELLUMO_SHELL__', {
     value: Object.freeze({
       takeFolderWish() {
@@ -142,7 +145,7 @@
         folderWish = false;
         return wish;
       },
-      pick(folder) {
+      pick(id, folder) {
         return new Promise((resolve) => {
           const input = document.createElement('input');
           input.type = 'file';
@@ -155,7 +158,7 @@
             finished = true;
             input.remove();
             const files = Array.from(input.files || []);
-            dropped.push(...files);
+            if (!delivered.has(id)) drops.set(id, [...(drops.get(id) || []), ...files]);
             resolve(files.length);
           };
           input.addEventListener('change', done, { once: true });
@@ -164,10 +167,17 @@
           input.click();
         });
       },
-      deliver() {
-        const files = dropped.splice(0);
+      deliver(id) {
+        if (delivered.has(id)) return 0;
+        delivered.add(id);
+        const files = drops.get(id) || [];
+        drops.delete(id);
         if (files.length) window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files } }));
         return files.length;
+      },
+      discard(id) {
+        drops.delete(id);
+        return null;
       },
     }),
     enumerable: false,

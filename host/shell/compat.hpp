@@ -25,6 +25,13 @@ inline void call_js(WebKitWebView* view, const char* body, GAsyncReadyCallback c
                                                  nullptr, callback, user_data);
 }
 
+// The same, stopped early (with an error) when `cancellable` is cancelled.
+inline void call_js(WebKitWebView* view, const char* body, GCancellable* cancellable,
+                    GAsyncReadyCallback callback, gpointer user_data) {
+  webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr,
+                                                 cancellable, callback, user_data);
+}
+
 inline JSCValue* call_js_finish(WebKitWebView* view, GAsyncResult* result, GError** error) {
   return webkit_web_view_call_async_javascript_function_finish(view, result, error);
 }

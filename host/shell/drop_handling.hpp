@@ -1,12 +1,26 @@
 #pragma once
 // Files and folders dropped on a window. In the main window they reach the
-// page as one `vellumo:drop` event carrying real File objects in drop order;
-// a window whose table row says the shell takes drops ignores them.
+// page as one `vellumo:drop` event per drop, carrying real File objects in
+// drop order, each drop exactly once; a window whose table row says the
+// shell takes drops ignores them.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <webkit2/webkit2.h>
+
+#include "gtk_window.hpp"
+
 namespace vellumo::shell {
 
-class ShellApp;
-struct ShellWindow;
+void attach_drop_handling(ShellWindow& window);
 
-void attach_drop_handling(ShellWindow& window, ShellApp& app);
+// Hands local files and folders to the page as if they had been dropped
+// (files named on the command line). The page must be ready for them.
+void deliver_paths(WebKitWebView* view, const std::vector<std::string>& paths);
+
+// The paths for the hidden file input the bridge is opening for a drop right
+// now, or nothing when the chooser is not one of a drop's. Taken once.
+std::optional<std::vector<std::string>> take_drop_answer(WebKitWebView* view);
 
 }  // namespace vellumo::shell

@@ -2,18 +2,17 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "bridge_script.hpp"
+#include "close_confirmation.hpp"
 #include "compat.hpp"
 #include "config.hpp"
 #include "drop_handling.hpp"
-#include "events.hpp"
-#include "gtk_folder_chooser.hpp"
 #include "gtk_icon.hpp"
-#include "gtk_save_dialog.hpp"
 #include "served_files.hpp"
+#include "web_process_crash.hpp"
 #include "wkg_scheme_app.hpp"
-#include "wkg_scheme_ipc.hpp"
 #include "wkg_scheme_preview.hpp"
 
 namespace vellumo::shell {
@@ -25,98 +24,142 @@ bool serves(std::string_view path) {
 }
 
 std::string profile_dir(const char* base) {
-  gchar* dir = g_build_filename(base, std::string(config::application_id).c_str(), nullptr);
-  std::string result = dir;
-  g_free(dir);
-  return result;
+  TextHandle dir(g_build_filename(base, std::string(config::application_id).c_str(), nullptr));
+  return dir.get();
 }
 
-WebKitUserContentManager* new_content_manager() {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+GObjectHandle<WebKitUserContentManager> new_content_manager() {
+  auto content = adopt(webkit_user_content_manager_new());
   std::string source(bridge_script);
   std::string pattern = std::string(config::app_origin) + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   // Top frame only and only on our own origin: a framed book never gets it.
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, script);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
   return content;
 }
 
-// The web process of a window died. Before the editor was ever shown there
-// is nothing to save and the program cannot start; later the page is loaded
-// again so the window is usable.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
-  auto* app = static_cast<ShellApp*>(data);
-  ShellWindow* window = app->windows().find(view);
-  emit_event("web-process-terminated", {{"label", window ? window->label : ""}});
-  if (!app->windows().is_visible(config::main_label)) {
-    std::fputs("Vellumo cannot start: the web view's process ended.\n", stderr);
-    std::exit(1);
-  }
-  webkit_web_view_reload(view);
+ShellOptions with_defaults(ShellOptions options) {
+  if (!options.url_opener) options.url_opener = system_url_opener();
+  return options;
+}
+
+std::shared_ptr<SaveDialog> chosen_dialog(const ShellOptions& options, const std::shared_ptr<GtkSaveDialog>& gtk) {
+  return options.save_dialog ? options.save_dialog : gtk;
 }
 
 }  // namespace
 
-ShellApp::ShellApp(ShellOptions options) : options_(std::move(options)) {
-  if (!options_.save_dialog) options_.save_dialog = gtk_save_dialog();
-  if (!options_.url_opener) options_.url_opener = system_url_opener();
-  windows_ = std::make_shared<WindowRegistry>([] { gtk_main_quit(); });
+ShellApp::ShellApp(ShellOptions options)
+    : options_(with_defaults(std::move(options))),
+      gtk_save_dialog_(options_.save_dialog ? nullptr : std::make_shared<GtkSaveDialog>([this] { return main_window(); })),
+      // The application ends by itself when its last window has gone.
+      windows_(std::make_shared<WindowRegistry>()),
+      commands_{*windows_, preview_, *chosen_dialog(options_, gtk_save_dialog_), saves_},
+      bridge_{*windows_, commands_, *options_.url_opener, options_.extra_commands} {}
+
+ShellApp::~ShellApp() { fallback_.reset(); }
+
+GtkWindow* ShellApp::main_window() {
+  ShellWindow* main = windows_->find(config::main_label);
+  return main ? main->window : nullptr;
 }
 
-ShellApp::~ShellApp() {
-  fallback_.reset();
-  if (settings_) g_object_unref(settings_);
-  if (content_) g_object_unref(content_);
-  if (context_) g_object_unref(context_);
-}
-
-std::optional<std::string> ShellApp::start() {
+Result<void> ShellApp::start(GtkApplication* application) {
   if (!serves("/index.html") || !serves("/splash.html")) {
-    return std::string("the program's web files are missing or damaged");
+    return Result<void>::fail("the program's web files are missing or damaged");
   }
+  // The dialogs GTK draws itself follow the app's dark look.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   std::string data_dir = profile_dir(g_get_user_data_dir());
   std::string cache_dir = profile_dir(g_get_user_cache_dir());
-  WebKitWebsiteDataManager* data = compat::new_data_manager(data_dir.c_str(), cache_dir.c_str());
-  context_ = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  if (!context_) return std::string("the web view could not be created");
+  auto data = adopt(compat::new_data_manager(data_dir.c_str(), cache_dir.c_str()));
+  context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  if (!context_) return Result<void>::fail("the web view could not be created");
 
   // Everything a page may reach exists before the first window does.
-  register_app_scheme(context_);
-  register_ipc_scheme(context_, *this);
-  register_preview_scheme(context_, preview_);
+  register_app_scheme(context_.get());
+  register_ipc_scheme(context_.get(), bridge_);
+  register_preview_scheme(context_.get(), preview_);
   content_ = new_content_manager();
-  settings_ = webkit_settings_new_with_settings(
+  settings_ = adopt(webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE, nullptr);
+      "enable-back-forward-navigation-gestures", FALSE, nullptr));
 
   set_default_window_icons();
-  WebViewSetup setup{context_, content_, settings_};
+  WebViewSetup setup{context_.get(), content_.get(), settings_.get()};
   for (const config::WindowSpec& row : config::windows()) {
     ShellWindow* window = create_shell_window(row, setup);
-    if (!window || !window->view) return std::string("the window \"") + std::string(row.label) + "\" could not be created";
+    if (!window || !window->view) {
+      return Result<void>::fail("the window \"" + std::string(row.label) + "\" could not be created");
+    }
     windows_->add(window);
-    attach_file_choosers(*window, *this);
-    attach_drop_handling(*window, *this);
-    g_signal_connect(window->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                     this);
+    gtk_application_add_window(application, window->window);
+    attach_file_choosers(*window, options_.answer_chooser);
+    attach_drop_handling(*window);
+    attach_crash_handling(*window);
+    if (window->label == config::main_label) {
+      attach_close_confirmation(*window);
+      g_signal_connect(window->window, "notify::visible", G_CALLBACK(on_main_visible), this);
+      g_signal_connect(window->view, "load-changed", G_CALLBACK(on_main_load), this);
+    }
   }
   fallback_ = std::make_unique<FallbackTimer>(windows_, options_.fallback_delay);
-  return std::nullopt;
+  return Result<void>::ok();
 }
 
-int ShellApp::run() {
-  gtk_main();
+void ShellApp::shutdown() {
   // The timer may still be asleep; it is woken and joined at once.
   fallback_.reset();
-  return 0;
+  // A book being written is finished before the program ends; a dialog still
+  // open can no longer be answered.
+  if (gtk_save_dialog_) gtk_save_dialog_->close_all();
+  saves_.wait_until_idle();
 }
 
-void ShellApp::reveal_main_window() { vellumo::reveal_main_window(*windows_); }
+void ShellApp::present() {
+  if (!editor_shown_) return;  // start-up shows it
+  if (GtkWindow* main = main_window()) gtk_window_present(main);
+}
+
+void ShellApp::open_paths(std::vector<std::string> paths) {
+  for (const std::string& path : paths) {
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+      std::fprintf(stderr, "vellumo: %s: No such file or directory\n", path.c_str());
+    }
+  }
+  // Missing ones go along too: the editor says what it could not read, as
+  // for a drop.
+  waiting_paths_.insert(waiting_paths_.end(), paths.begin(), paths.end());
+  if (editor_ready()) deliver_waiting_paths();
+}
+
+// The editor takes files once its window is shown (by its start-up signal,
+// or the fallback) and its page has loaded: on a slow start the fallback can
+// show the window before the page has even begun to load.
+void ShellApp::on_main_visible(GObject* window, GParamSpec*, gpointer self) {
+  auto* shell = static_cast<ShellApp*>(self);
+  if (shell->editor_shown_ || !gtk_widget_get_visible(GTK_WIDGET(window))) return;
+  shell->editor_shown_ = true;
+  if (shell->editor_ready()) shell->deliver_waiting_paths();
+}
+
+void ShellApp::on_main_load(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* shell = static_cast<ShellApp*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) shell->editor_loaded_ = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  shell->editor_loaded_ = true;
+  if (shell->editor_ready()) shell->deliver_waiting_paths();
+}
+
+void ShellApp::deliver_waiting_paths() {
+  ShellWindow* main = windows_->find(config::main_label);
+  if (!main || waiting_paths_.empty()) return;
+  deliver_paths(main->view, std::exchange(waiting_paths_, {}));
+  gtk_window_present(main->window);
+}
 
 }  // namespace vellumo::shell

@@ -1,21 +1,25 @@
 #pragma once
 // The running application: the web context with its schemes, the windows of
-// the window table, the services the host's commands use, and the event loop.
+// the window table, what the host's commands reach, and the event loop.
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
 #include "command.hpp"
-#include "gtk_window.hpp"
+#include "glib_handle.hpp"
+#include "gtk_folder_chooser.hpp"
+#include "gtk_save_dialog.hpp"
 #include "preview_store.hpp"
+#include "result.hpp"
 #include "save.hpp"
+#include "save_session.hpp"
 #include "url_opener.hpp"
 #include "window_registry.hpp"
 #include "window_switch.hpp"
+#include "wkg_scheme_ipc.hpp"
 
 namespace vellumo::shell {
 
@@ -24,45 +28,54 @@ namespace vellumo::shell {
 struct ShellOptions {
   std::shared_ptr<SaveDialog> save_dialog;  // default: the GTK save dialog
   std::shared_ptr<UrlOpener> url_opener;    // default: the system's browser
-  // Offered every call before the host's commands; true when it took the
-  // call. UI thread.
-  std::function<bool(const CommandRequest&, ShellWindow&)> extra_commands;
-  // Offered every file chooser before the user sees one; true when it
-  // answered the request. `folder` says whether the page asked for a folder.
-  std::function<bool(WebKitFileChooserRequest*, ShellWindow&, bool folder)> answer_chooser;
+  ExtraCommands extra_commands;
+  ChooserHook answer_chooser;
   std::chrono::milliseconds fallback_delay = vellumo::fallback_delay;
 };
 
-class ShellApp final : public HostServices {
+class ShellApp {
  public:
   explicit ShellApp(ShellOptions options);
-  ~ShellApp() override;
+  ~ShellApp();
   ShellApp(const ShellApp&) = delete;
   ShellApp& operator=(const ShellApp&) = delete;
 
-  // Registers the schemes and creates the windows (splash first). Returns the
-  // reason when the application cannot start. UI thread, after gtk_init.
-  std::optional<std::string> start();
-  // Runs the event loop until the last window has closed.
-  int run();
+  // Registers the schemes and creates the windows (splash first), which
+  // keep `application` running while they exist. UI thread, after gtk_init.
+  Result<void> start(GtkApplication* application);
+  // The program is ending: waits for saves still writing (an open save
+  // dialog counts as cancelled).
+  void shutdown();
+
+  // Brings the main window to the front, once the editor has been shown.
+  void present();
+  // Imports files and folders into the editor as one batch, as if dropped
+  // on it, as soon as the editor is ready; then raises its window.
+  void open_paths(std::vector<std::string> paths);
 
   WindowRegistry& windows() { return *windows_; }
-  const ShellOptions& options() const { return options_; }
-  UrlOpener& url_opener() { return *options_.url_opener; }
-
-  // HostServices.
-  void reveal_main_window() override;
-  PreviewStore& preview_store() override { return preview_; }
-  SaveDialog& save_dialog() override { return *options_.save_dialog; }
 
  private:
+  GtkWindow* main_window();
+  static void on_main_visible(GObject* window, GParamSpec*, gpointer self);
+  static void on_main_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  bool editor_ready() const { return editor_shown_ && editor_loaded_; }
+  void deliver_waiting_paths();
+
+  bool editor_shown_ = false;
+  bool editor_loaded_ = false;
+  std::vector<std::string> waiting_paths_;
   ShellOptions options_;
+  std::shared_ptr<GtkSaveDialog> gtk_save_dialog_;  // when the product's
   PreviewStore preview_;
+  SaveSession saves_;
   std::shared_ptr<WindowRegistry> windows_;
+  CommandContext commands_;
+  BridgeParts bridge_;
   std::unique_ptr<FallbackTimer> fallback_;
-  WebKitWebContext* context_ = nullptr;
-  WebKitUserContentManager* content_ = nullptr;
-  WebKitSettings* settings_ = nullptr;
+  GObjectHandle<WebKitWebContext> context_;
+  GObjectHandle<WebKitUserContentManager> content_;
+  GObjectHandle<WebKitSettings> settings_;
 };
 
 }  // namespace vellumo::shell

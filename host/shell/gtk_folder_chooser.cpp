@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "compat.hpp"
+#include "drop_handling.hpp"
 #include "events.hpp"
-#include "gtk_app.hpp"
+#include "glib_handle.hpp"
 
 namespace vellumo::shell {
 namespace {
 
 struct Context {
-  ShellWindow* window;
-  ShellApp* app;
+  std::string label;
+  ChooserHook hook;
 };
 
 void select(WebKitFileChooserRequest* request, const std::vector<std::string>& paths) {
@@ -23,7 +24,8 @@ void select(WebKitFileChooserRequest* request, const std::vector<std::string>& p
 }
 
 void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* request = static_cast<WebKitFileChooserRequest*>(data);
+  auto request = adopt(static_cast<WebKitFileChooserRequest*>(data));
+  auto owned_dialog = adopt(dialog);
   std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
@@ -33,20 +35,17 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   // Given a folder, WebKit hands the page every file inside it, each with its
   // webkitRelativePath.
   if (paths.empty()) {
-    webkit_file_chooser_request_cancel(request);
+    webkit_file_chooser_request_cancel(request.get());
   } else {
-    select(request, paths);
+    select(request.get(), paths);
   }
-  g_object_unref(request);
-  g_object_unref(dialog);
 }
 
-void show_dialog(ShellWindow& window, WebKitFileChooserRequest* request, bool folder) {
+void show_dialog(GtkWindow* parent, WebKitFileChooserRequest* request, bool folder) {
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   const char* title = folder ? "Add Folder" : multiple ? "Select Files" : "Select File";
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title, window.window,
-      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+      title, parent, folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
       folder ? "_Add" : "_Select", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
@@ -62,61 +61,51 @@ void show_dialog(ShellWindow& window, WebKitFileChooserRequest* request, bool fo
 }
 
 struct Pending {
-  ShellApp* app;
-  WebKitFileChooserRequest* request;  // owned reference
+  const Context* context;
+  GObjectHandle<WebKitFileChooserRequest> request;
 };
 
 // Whether the page wished for a folder: the wish is kept in the page, so it
 // is always set before the chooser it is meant for opens.
 void wish_known(GObject* object, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<Pending*>(data);
-  JSCValue* value = compat::call_js_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
-  bool folder = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-  if (value) g_object_unref(value);
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  auto view = adopt(WEBKIT_WEB_VIEW(object));  // the reference taken for the call
+  auto value = adopt(compat::call_js_finish(view.get(), result, nullptr));
+  const bool folder = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
   // The window may have closed meanwhile.
-  ShellWindow* found = pending->app->windows().find(WEBKIT_WEB_VIEW(object));
-  if (!found) {
-    webkit_file_chooser_request_cancel(pending->request);
-    g_object_unref(pending->request);
-    delete pending;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
+  if (!GTK_IS_WINDOW(top) || !gtk_widget_get_realized(top)) {
+    webkit_file_chooser_request_cancel(pending->request.get());
     return;
   }
-  ShellWindow& window = *found;
+  const Context& context = *pending->context;
   emit_event("file-chooser",
-             {{"label", window.label},
+             {{"label", context.label},
               {"folder", folder},
-              {"multiple", bool(webkit_file_chooser_request_get_select_multiple(pending->request))}});
-  const auto& answer = pending->app->options().answer_chooser;
-  if (!answer || !answer(pending->request, window, folder)) {
-    show_dialog(window, pending->request, folder);
+              {"multiple", bool(webkit_file_chooser_request_get_select_multiple(pending->request.get()))}});
+  if (!context.hook || !context.hook(pending->request.get(), context.label, folder)) {
+    show_dialog(GTK_WINDOW(top), pending->request.get(), folder);
   }
-  g_object_unref(pending->request);
-  delete pending;
 }
 
 gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer data) {
-  auto* context = static_cast<Context*>(data);
-  ShellWindow& window = *context->window;
-  if (!window.chooser_answers.empty()) {
-    std::vector<std::string> paths = std::move(window.chooser_answers.front());
-    window.chooser_answers.pop_front();
-    select(request, paths);
+  if (auto dropped = take_drop_answer(view)) {
+    select(request, *dropped);
     return TRUE;
   }
-  auto* pending = new Pending{context->app, WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))};
-  compat::call_js(view,
-                  "return window.__VELLUMO_SHELL__ ? window.__VELLUMO_SHELL__.takeFolderWish() : false;",
+  auto* pending = new Pending{static_cast<Context*>(data), retain(request)};
+  g_object_ref(view);  // released in wish_known()
+  compat::call_js(view, "return window.__VELLUMO_SHELL__ ? window.__VELLUMO_SHELL__.takeFolderWish() : false;",
                   wish_known, pending);
   return TRUE;
 }
 
 }  // namespace
 
-void attach_file_choosers(ShellWindow& window, ShellApp& app) {
+void attach_file_choosers(ShellWindow& window, ChooserHook hook) {
   g_signal_connect_data(window.view, "run-file-chooser", G_CALLBACK(on_run_file_chooser),
-                        new Context{&window, &app},
-                        [](gpointer data, GClosure*) { delete static_cast<Context*>(data); },
-                        GConnectFlags(0));
+                        new Context{window.label, std::move(hook)},
+                        [](gpointer data, GClosure*) { delete static_cast<Context*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace vellumo::shell

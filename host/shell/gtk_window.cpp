@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "events.hpp"
+#include "glib_handle.hpp"
 #include "web_view_policy.hpp"
 
 namespace vellumo::shell {
@@ -18,12 +19,10 @@ void paint_background(GtkWindow* window, config::Rgb colour) {
   char css[96];
   std::snprintf(css, sizeof css, "window { background-color: #%02x%02x%02x; }", colour.red,
                 colour.green, colour.blue);
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  auto provider = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
-                                 GTK_STYLE_PROVIDER(provider),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
+                                 GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 // GTK has no switches for "can be maximised" or "can be minimised"; the
@@ -51,8 +50,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto* shell = static_cast<ShellWindow*>(data);
   static constexpr const char* names[] = {"started", "redirected", "committed", "finished"};
   if (event == WEBKIT_LOAD_COMMITTED) {
-    // A new document starts without the wishes of the old one.
-    shell->chooser_answers.clear();
+    // Pieces of an upload the old document never finished are of no use.
     shell->uploads.clear();
   }
   emit_event("load", {{"label", shell->label},

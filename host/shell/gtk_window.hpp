@@ -1,15 +1,13 @@
 #pragma once
 // One window of the window table: a GTK top-level window holding a web view.
-#include <deque>
-#include <map>
 #include <string>
-#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "command.hpp"
 #include "config.hpp"
+#include "uploads.hpp"
 
 namespace vellumo::shell {
 
@@ -20,10 +18,17 @@ struct ShellWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
 
-  // Paths of a drop, one entry per hidden input the bridge will open.
-  std::deque<std::vector<std::string>> chooser_answers;
-  // Large bodies the bridge is sending in pieces, by upload id.
-  std::map<std::string, Bytes> uploads;
+  // Large bodies the bridge is sending in pieces, and the timer that drops
+  // abandoned ones.
+  Uploads uploads;
+  guint upload_timer = 0;
+
+  ShellWindow() = default;
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+  ~ShellWindow() {
+    if (upload_timer) g_source_remove(upload_timer);
+  }
 };
 
 struct WebViewSetup {

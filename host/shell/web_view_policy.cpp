@@ -1,42 +1,54 @@
 #include "web_view_policy.hpp"
 
-#include <string_view>
+#include <string>
 
 #include "events.hpp"
+#include "navigation_rule.hpp"
 
 namespace vellumo::shell {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+NavigationRule& rule_of(WebKitWebView* view) {
+  return *static_cast<NavigationRule*>(g_object_get_data(G_OBJECT(view), "vellumo-navigation"));
 }
 
-// Our pages come from app://localhost and the preview frame from
-// preview://localhost. Anything else (a dropped file, a stray link) would
-// replace the editor and lose the user's work, so it is refused. WebKitGTK 4.1
-// does not say which frame a navigation is for, so the rule is one for all.
-bool navigation_allowed(std::string_view uri) {
-  for (std::string_view origin : {config::app_origin, config::preview_origin}) {
-    if (uri == origin || starts_with(uri, std::string(origin) + "/")) return true;
+void refuse(WebKitPolicyDecision* decision, const char* uri, const char* frame) {
+  emit_event("navigation-refused", {{"uri", uri ? uri : ""}, {"frame", frame}});
+  webkit_policy_decision_ignore(decision);
+}
+
+// A navigation is checked twice: when it is asked for, WebKitGTK does not
+// say for which frame, so either of the window's rules must allow it; when
+// its response arrives, the frame is known and its own rule decides, before
+// anything of the old document is lost.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  const NavigationRule& rule = rule_of(view);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
+    if (rule.allows(main ? Frame::main : Frame::sub, uri ? uri : "")) return FALSE;
+    refuse(decision, uri, main ? "main" : "sub");
+    return TRUE;
   }
-  return uri == "about:blank" || uri == "about:srcdoc";
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  // New windows are never opened; links meant for them go to the URL opener
+  // through the bridge.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  std::string_view target = uri ? uri : "";
-  // New windows are never opened; links meant for them go to the URL opener
-  // through the bridge.
-  bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                 navigation_allowed(target);
-  if (allowed) return FALSE;
-  emit_event("navigation-refused", {{"uri", target}});
-  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      rule.allows(Frame::unknown, uri ? uri : "")) {
+    return FALSE;
+  }
+  refuse(decision, uri, type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? "unknown" : "new window");
   return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  rule_of(view).committed(uri ? uri : "");
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -87,10 +99,15 @@ void on_zoom(GObject* object, GParamSpec*, gpointer) {
 }  // namespace
 
 void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& row) {
+  g_object_set_data_full(G_OBJECT(view), "vellumo-navigation", new NavigationRule(std::string(row.label)),
+                         [](gpointer data) { delete static_cast<NavigationRule*>(data); });
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   if (!row.zoom_shortcuts) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom), nullptr);
 }
+
+void navigation_page_lost(WebKitWebView* view) { rule_of(view).page_lost(); }
 
 }  // namespace vellumo::shell

@@ -9,4 +9,7 @@ namespace vellumo::shell {
 
 void apply_web_view_policy(WebKitWebView* view, const config::WindowSpec& row);
 
+// The view's page went with its web process: its own page may load again.
+void navigation_page_lost(WebKitWebView* view);
+
 }  // namespace vellumo::shell

@@ -5,9 +5,6 @@
 
 namespace vellumo::shell {
 
-WindowRegistry::WindowRegistry(std::function<void()> on_last_closed)
-    : on_last_closed_(std::move(on_last_closed)) {}
-
 void WindowRegistry::add(ShellWindow* window) {
   windows_[window->label] = window;
   {
@@ -41,7 +38,6 @@ void WindowRegistry::on_destroy(GtkWidget* widget, gpointer data) {
   }
   emit_event("window-closed", {{"label", window->label}});
   delete window;
-  if (self->windows_.empty() && self->on_last_closed_) self->on_last_closed_();
 }
 
 void WindowRegistry::on_visible(GObject* object, GParamSpec*, gpointer data) {

@@ -16,9 +16,6 @@ namespace vellumo::shell {
 class WindowRegistry final : public WindowSystem,
                              public std::enable_shared_from_this<WindowRegistry> {
  public:
-  // `on_last_closed` runs on the UI thread once no window is left.
-  explicit WindowRegistry(std::function<void()> on_last_closed);
-
   // UI thread only. The registry frees the window when GTK destroys it.
   void add(ShellWindow* window);
   ShellWindow* find(std::string_view label);
@@ -43,7 +40,6 @@ class WindowRegistry final : public WindowSystem,
   static void on_visible(GObject* object, GParamSpec*, gpointer data);
   void request(std::string label, bool always_queue, std::function<void(ShellWindow&)> action);
 
-  std::function<void()> on_last_closed_;
   std::map<std::string, ShellWindow*, std::less<>> windows_;  // UI thread
   std::mutex mutex_;
   std::map<std::string, State, std::less<>> states_;          // under mutex_

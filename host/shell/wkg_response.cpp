@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "glib_handle.hpp"
+
 namespace vellumo::shell {
 namespace {
 
@@ -13,40 +15,36 @@ const char* reason_for(int status) {
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 413: return "Content Too Large";
     default: return "Internal Server Error";
   }
 }
 
 }  // namespace
 
-void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type,
-                    const HeaderList& headers, Bytes body) {
-  // The bytes move into GBytes without another copy.
-  auto* owned = new Bytes(std::move(body));
+void finish_request(WebKitURISchemeRequest* request, SchemeResponse response) {
+  auto* owned = new Bytes(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                              [](gpointer data) { delete static_cast<Bytes*>(data); },
                                              owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, status, reason_for(status));
-  if (!content_type.empty()) {
-    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+  auto answer = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_status(answer.get(), response.status, reason_for(response.status));
+  if (!response.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
   }
   // The content type also goes into the header list, so that the page sees
   // it among the response's headers.
-  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!content_type.empty()) {
-    soup_message_headers_append(soup_headers, "Content-Type", content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!response.content_type.empty()) {
+    soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
   }
-  for (const auto& [name, value] : headers) {
-    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, soup_headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
 }  // namespace vellumo::shell

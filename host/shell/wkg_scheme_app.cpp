@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config.hpp"
+#include "glib_handle.hpp"
 #include "served_files.hpp"
 #include "wkg_response.hpp"
 
@@ -10,7 +11,7 @@ namespace vellumo::shell {
 namespace {
 
 struct Lookup {
-  WebKitURISchemeRequest* request;  // owned reference
+  GObjectHandle<WebKitURISchemeRequest> request;
   std::string path;
   Result<ServedResponse> response = Result<ServedResponse>::fail("not served yet");
 };
@@ -26,31 +27,20 @@ void decompress(GTask* task, gpointer, gpointer data, GCancellable*) {
 void served(GObject*, GAsyncResult* result, gpointer) {
   auto* lookup = static_cast<Lookup*>(g_task_get_task_data(G_TASK(result)));
   if (!lookup->response) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s",
-                                lookup->response.error().c_str());
-    webkit_uri_scheme_request_finish_error(lookup->request, error);
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", lookup->response.error().c_str());
+    webkit_uri_scheme_request_finish_error(lookup->request.get(), error);
     g_error_free(error);
     return;
   }
-  ServedResponse& file = lookup->response.value();
-  HeaderList headers;
-  if (!file.content_security_policy.empty()) {
-    headers.emplace_back("Content-Security-Policy", file.content_security_policy);
-  }
-  finish_request(lookup->request, file.status, file.content_type, headers, std::move(file.body));
+  finish_request(lookup->request.get(), to_scheme_response(std::move(lookup->response).value()));
 }
 
 void handle(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto* lookup = new Lookup{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), path ? path : "/"};
-  GTask* task = g_task_new(nullptr, nullptr, served, nullptr);
-  g_task_set_task_data(task, lookup, [](gpointer data) {
-    auto* lookup = static_cast<Lookup*>(data);
-    g_object_unref(lookup->request);
-    delete lookup;
-  });
-  g_task_run_in_thread(task, decompress);
-  g_object_unref(task);
+  auto* lookup = new Lookup{retain(request), path ? path : "/"};
+  auto task = adopt(g_task_new(nullptr, nullptr, served, nullptr));
+  g_task_set_task_data(task.get(), lookup, [](gpointer data) { delete static_cast<Lookup*>(data); });
+  g_task_run_in_thread(task.get(), decompress);
 }
 
 }  // namespace

@@ -9,17 +9,7 @@ namespace vellumo::shell {
 namespace {
 
 void handle(WebKitURISchemeRequest* request, gpointer data) {
-  SchemeResponse response = preview_response(*static_cast<PreviewStore*>(data));
-  std::string content_type;
-  HeaderList headers;
-  for (auto& [name, value] : response.headers) {
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
-      content_type = value;
-    } else {
-      headers.emplace_back(name, value);
-    }
-  }
-  finish_request(request, response.status, content_type, headers, std::move(response.body));
+  finish_request(request, preview_response(*static_cast<PreviewStore*>(data)));
 }
 
 }  // namespace

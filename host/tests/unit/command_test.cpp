@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
+#include "close_request.hpp"
 #include "command.hpp"
 #include "fixtures.hpp"
 
@@ -18,6 +20,7 @@ TEST(Dispatch, TakesOnlyTheHostsOwnNamesExactly) {
   };
   const NameCase cases[] = {
       {"startup_done", true}, {"set_preview", true},  {"save_flipbook", true},
+      {"close_window", true}, {"Close_Window", false},
       {"Set_Preview", false}, {"set_preview ", false}, {" set_preview", false},
       {"STARTUP_DONE", false}, {"set-preview", false},  {"", false},
       {"open_url", false},
@@ -25,14 +28,15 @@ TEST(Dispatch, TakesOnlyTheHostsOwnNamesExactly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::FakeServices services;
+    auto context = services.context();
     auto call = make_call(c.name, bytes_of("<html>"));
-    EXPECT_EQ(dispatch_command(call.request, services), c.taken);
+    EXPECT_EQ(dispatch_command(call.request, context), c.taken);
     if (c.taken) {
       EXPECT_TRUE(call.responder->wait());  // save_flipbook answers from its worker
     } else {
       // A call the host does not take is left to the shell untouched.
       EXPECT_EQ(call.responder->deliveries(), 0);
-      EXPECT_EQ(services.reveals, 0);
+      EXPECT_TRUE(services.windows.requests().empty());
       EXPECT_TRUE(services.store.snapshot().empty());
       EXPECT_TRUE(services.dialog.asked().empty());
     }
@@ -58,8 +62,9 @@ TEST(Dispatch, RawBodyCommandsRejectJsonWithThePlainText) {
   for (const char* name : {"set_preview", "save_flipbook"}) {
     SCOPED_TRACE(name);
     test::FakeServices services;
+    auto context = services.context();
     auto call = make_call(name, Json::object());
-    EXPECT_TRUE(dispatch_command(call.request, services));
+    EXPECT_TRUE(dispatch_command(call.request, context));
     auto answer = call.responder->wait();
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
@@ -68,42 +73,62 @@ TEST(Dispatch, RawBodyCommandsRejectJsonWithThePlainText) {
   }
 }
 
-TEST(Dispatch, StartupDoneRevealsEachTimeAndIgnoresItsBody) {
-  test::FakeServices services;
-  const std::variant<Json, Bytes> bodies[] = {Json::object(), bytes_of("ignored")};
-  for (const auto& body : bodies) {
-    auto call = make_call("startup_done", body);
-    EXPECT_TRUE(dispatch_command(call.request, services));
-    auto answer = call.responder->wait();
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->ok);
-    EXPECT_TRUE(answer->value.is_null());
+TEST(Dispatch, WindowCommandsAnswerNullAndIgnoreTheirBody) {
+  struct WindowCase {
+    const char* name;
+    std::vector<std::string> requests;  // per call
+  };
+  const WindowCase cases[] = {
+      {"startup_done", {"show main", "focus main", "close splashscreen"}},
+      {"close_window", {"close main"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeServices services;
+    auto context = services.context();
+    const std::variant<Json, Bytes> bodies[] = {Json::object(), bytes_of("ignored")};
+    std::vector<std::string> expected;
+    for (const auto& body : bodies) {
+      auto call = make_call(c.name, body);
+      EXPECT_TRUE(dispatch_command(call.request, context));
+      auto answer = call.responder->wait();
+      ASSERT_TRUE(answer);
+      EXPECT_TRUE(answer->ok);
+      EXPECT_TRUE(answer->value.is_null());
+      expected.insert(expected.end(), c.requests.begin(), c.requests.end());
+    }
+    // A second startup_done finds the splash still there in this fake; each call asks again.
+    EXPECT_EQ(services.windows.requests(), expected);
   }
-  EXPECT_EQ(services.reveals, 2);
 }
 
-TEST(Dispatch, NothingEscapesWhenAServiceThrows) {
-  struct Failure {
-    const char* what;
-    std::function<void()> thrower;
-    const char* answer;
+TEST(Dispatch, NothingEscapesWhenAWindowRequestThrows) {
+  // close_window has answered before it asks for the close; a failing
+  // request must neither escape nor answer twice.
+  test::FakeServices services;
+  services.windows.fail_on = "close main";
+  auto context = services.context();
+  auto call = make_call("close_window", Json::object());
+  bool taken = false;
+  EXPECT_NO_THROW(taken = dispatch_command(call.request, context));
+  EXPECT_TRUE(taken);
+  auto answer = call.responder->wait();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(call.responder->deliveries(), 1);
+}
+
+TEST(CloseRequest, OnlyAPlainFalseKeepsTheWindowOpen) {
+  struct AnswerCase {
+    std::optional<Json> answer;
+    bool closes;
   };
-  const Failure failures[] = {
-      {"std::exception", [] { throw std::runtime_error("window system gone"); }, "window system gone"},
-      {"anything else", [] { throw 7; }, "unexpected failure in startup_done"},
+  const AnswerCase cases[] = {
+      {Json(true), true},   {Json(false), false}, {std::nullopt, true},   {Json(nullptr), true},
+      {Json(0), true},      {Json("false"), true}, {Json::object(), true},
   };
-  for (const auto& failure : failures) {
-    SCOPED_TRACE(failure.what);
-    test::FakeServices services;
-    services.on_reveal = failure.thrower;
-    auto call = make_call("startup_done", Json::object());
-    bool taken = false;
-    EXPECT_NO_THROW(taken = dispatch_command(call.request, services));
-    EXPECT_TRUE(taken);
-    auto answer = call.responder->wait();
-    ASSERT_TRUE(answer);
-    EXPECT_FALSE(answer->ok);
-    EXPECT_EQ(answer->value, Json(failure.answer));
+  for (const auto& c : cases) {
+    EXPECT_EQ(closes_on(c.answer), c.closes) << (c.answer ? c.answer->dump() : "no answer");
   }
 }
 

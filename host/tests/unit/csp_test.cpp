@@ -43,9 +43,9 @@ TEST(ContentSecurityPolicy, DirectivesAndScriptHashesInPathOrder) {
   const std::map<std::string, std::string> expected = {
       {"default-src", "'self'"},
       {"base-uri", "'none'"},
-      {"connect-src", "ipc: http://ipc.localhost ipc://localhost"},
+      {"connect-src", "ipc: ipc://localhost"},
       {"font-src", "'self'"},
-      {"frame-src", "preview: http://preview.localhost preview://localhost"},
+      {"frame-src", "preview: preview://localhost"},
       {"img-src", "'self' data: blob:"},
       {"media-src", "'self' data: blob:"},
       {"object-src", "'none'"},

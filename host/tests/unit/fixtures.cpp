@@ -88,11 +88,6 @@ std::thread::id ScriptedDialog::asked_on() const {
   return asked_on_;
 }
 
-void FakeServices::reveal_main_window() {
-  ++reveals;
-  if (on_reveal) on_reveal();
-}
-
 Call make_call(std::string name, std::variant<Json, Bytes> body, Headers headers) {
   auto responder = std::make_shared<RecordingResponder>();
   return {CommandRequest{std::move(name), std::move(body), std::move(headers), responder}, responder};

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <deque>
+#include <set>
+#include <stdexcept>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "preview_store.hpp"
 #include "save.hpp"
 #include "served_files.hpp"
+#include "window_switch.hpp"
 
 namespace vellumo::test {
 
@@ -73,16 +76,58 @@ class ScriptedDialog : public SaveDialog {
   std::thread::id asked_on_;
 };
 
-class FakeServices : public HostServices {
+// Windows that record every request in order, with the thread it came from.
+class FakeWindows : public WindowSystem {
  public:
-  void reveal_main_window() override;
-  PreviewStore& preview_store() override { return store; }
-  SaveDialog& save_dialog() override { return dialog; }
+  FakeWindows(std::set<std::string> existing, std::set<std::string> visible = {})
+      : existing_(std::move(existing)), visible_(std::move(visible)) {}
 
-  int reveals = 0;
-  std::function<void()> on_reveal;  // lets a test make the window switch fail
+  bool exists(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    return existing_.contains(std::string(label));
+  }
+  bool is_visible(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    return visible_.contains(std::string(label));
+  }
+  void request_show(std::string_view label) override { record("show " + std::string(label)); }
+  void request_focus(std::string_view label) override { record("focus " + std::string(label)); }
+  void request_close(std::string_view label) override { record("close " + std::string(label)); }
+
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  std::set<std::thread::id> threads() const {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  std::string fail_on;  // a request that throws, as a failed window request
+
+ private:
+  void record(std::string request) {
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+      threads_.insert(std::this_thread::get_id());
+    }
+    if (request == fail_on) throw std::runtime_error("window request failed");
+  }
+  mutable std::mutex mutex_;
+  std::set<std::string> existing_, visible_;
+  std::vector<std::string> requests_;
+  std::set<std::thread::id> threads_;
+};
+
+// Everything the commands reach, faked: both windows exist.
+class FakeServices {
+ public:
+  CommandContext context() { return {windows, store, dialog, saves}; }
+
+  FakeWindows windows{{"main", "splashscreen"}};
   PreviewStore store;
   ScriptedDialog dialog;
+  SaveSession saves;
 };
 
 // A request with its own recording responder.

@@ -12,14 +12,17 @@ namespace {
 using test::bytes_of;
 using test::make_call;
 
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-const HeaderList only_content_type = {{"Content-Type", "text/html; charset=utf-8"}};
+// The content type is the only header the host sets.
+void expect_only_content_type(const SchemeResponse& response) {
+  EXPECT_EQ(response.content_type, "text/html; charset=utf-8");
+  EXPECT_TRUE(response.headers.empty());
+}
 
 TEST(PreviewScheme, EmptyStoreAnswers200WithAnEmptyPage) {
   PreviewStore store;
   const auto response = preview_response(store);
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.headers, only_content_type);
+  expect_only_content_type(response);
   EXPECT_TRUE(response.body.empty());
 }
 
@@ -48,7 +51,7 @@ TEST(SetPreview, KeepsTheLatestRawBodyAndRefusesJson) {
     EXPECT_EQ(answer->value, step.ok ? Json(nullptr) : Json("expected a raw body"));
     const auto response = preview_response(store);
     EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.headers, only_content_type);
+    expect_only_content_type(response);
     EXPECT_EQ(response.body, bytes_of(step.served_after));
   }
 }

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 
 #include "fixtures.hpp"
+#include "replace_file.hpp"
 #include "save.hpp"
 
 namespace vellumo {
@@ -40,7 +43,7 @@ class SaveTest : public ::testing::Test {
                                         Headers headers = {}) {
     services.dialog.answer_with(std::move(chosen));
     auto call = test::make_call("save_flipbook", std::move(body), std::move(headers));
-    save_flipbook(call.request, services);
+    save_flipbook(call.request, services.dialog, services.saves);
     auto answer = call.responder->wait();
     EXPECT_TRUE(answer);
     return answer.value_or(test::RecordingResponder::Answer{false, "no answer"});
@@ -114,42 +117,6 @@ TEST_F(SaveTest, JsonBodyIsRefusedBeforeAnyDialog) {
   EXPECT_TRUE(services.dialog.asked().empty());
 }
 
-TEST_F(SaveTest, ReplacingLeavesNoTailAndKeepsPermissions) {
-  const fs::path target = dir / "book.html";
-  write(target, "an old, much longer book that must vanish entirely");
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-  const auto answer = save(bytes_of("short"), target);
-  EXPECT_TRUE(answer.ok) << answer.value;
-  EXPECT_EQ(read_file(target), bytes_of("short"));
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(folder_entries(dir), std::vector<std::string>{"book.html"}) << "no temporary file left";
-}
-
-TEST_F(SaveTest, NewFileGetsTheUsualPermissions) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  const fs::path target = dir / "new.html";
-  ASSERT_EQ(write_file_replacing(target, bytes_of("x")), std::nullopt);
-  struct stat info {};
-  ASSERT_EQ(stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST_F(SaveTest, SymlinkKeepsTheLinkAndReplacesWhatItNames) {
-  fs::create_directory(dir / "real");
-  write(dir / "real" / "book.html", "old contents of the linked book");
-  fs::create_symlink("real/book.html", dir / "link.html");
-
-  const auto answer = save(bytes_of("new"), dir / "link.html");
-  EXPECT_TRUE(answer.ok) << answer.value;
-  EXPECT_EQ(answer.value, Json((dir / "link.html").string()));
-  EXPECT_TRUE(fs::is_symlink(dir / "link.html"));
-  EXPECT_EQ(read_file(dir / "real" / "book.html"), bytes_of("new"));
-  EXPECT_EQ(folder_entries(dir / "real"), std::vector<std::string>{"book.html"});
-}
-
 TEST_F(SaveTest, PathThatIsNotUtf8IsAnsweredWithReplacementCharacters) {
   const fs::path target = dir / std::string("caf\xe9.html");
   const auto answer = save(bytes_of("book"), target);
@@ -158,87 +125,67 @@ TEST_F(SaveTest, PathThatIsNotUtf8IsAnsweredWithReplacementCharacters) {
   EXPECT_EQ(read_file(target), bytes_of("book"));
 }
 
-TEST_F(SaveTest, FolderChosenAsTheFileIsAnError) {
+TEST_F(SaveTest, AFailedWriteIsRejectedWithThePathAndTheSystemMessage) {
   fs::create_directory(dir / "folder.html");
   const auto answer = save(bytes_of("book"), dir / "folder.html");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value, Json((dir / "folder.html").string() + ": Is a directory (os error 21)"));
 }
 
-// Runs `work` in a child process (so limits and a dropped identity stay
-// there) and returns the error text it got, or "ok".
-std::string in_child(const std::function<void()>& prepare, const std::function<std::optional<std::string>()>& work) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    prepare();
-    const auto error = work();
-    const std::string text = error.value_or("ok");
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    _exit(0);
+TEST_F(SaveTest, TheNextDialogStartsInTheFolderOfTheLastSave) {
+  fs::create_directory(dir / "books");
+  EXPECT_EQ(save(bytes_of("a"), std::nullopt).ok, true);
+  const fs::path first_start = services.dialog.asked().back().start_folder;
+  EXPECT_FALSE(first_start.empty());
+  EXPECT_NE(first_start, dir / "books");
+
+  EXPECT_TRUE(save(bytes_of("a"), dir / "books" / "one.html").ok);
+  EXPECT_TRUE(save(bytes_of("b"), std::nullopt).ok);
+  EXPECT_EQ(services.dialog.asked().back().start_folder, dir / "books");
+
+  // A failed save is no reason to start there next time.
+  EXPECT_FALSE(save(bytes_of("c"), dir / "missing" / "two.html").ok);
+  EXPECT_TRUE(save(bytes_of("d"), std::nullopt).ok);
+  EXPECT_EQ(services.dialog.asked().back().start_folder, dir / "books");
+}
+
+// The program waits for saves in flight before it exits: a save counts
+// from the command until its answer.
+TEST_F(SaveTest, ASaveCountsAsRunningUntilItHasAnswered) {
+  class GatedDialog : public SaveDialog {
+   public:
+    std::optional<fs::path> ask(const SaveDialogRequest&) override {
+      std::unique_lock lock(mutex);
+      asked = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return open; });
+      return answer;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, open = false;
+    std::optional<fs::path> answer;
+  } dialog;
+  dialog.answer = dir / "book.html";
+  SaveSession session;
+  auto call = test::make_call("save_flipbook", bytes_of("<p>book</p>"));
+  save_flipbook(call.request, dialog, session);
+  {
+    std::unique_lock lock(dialog.mutex);
+    dialog.changed.wait(lock, [&] { return dialog.asked; });
   }
-  close(pipe_fds[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return text;
-}
-
-// Root writes anywhere; an ordinary user meets the folder's permissions.
-void become_unprivileged() {
-  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
-}
-
-TEST_F(SaveTest, FailedWriteLeavesTheOldFileIntact) {
-  const fs::path target = dir / "book.html";
-  write(target, "the user's previous book");
-  const Bytes larger(64 * 1024, 'x');
-
-  // A file-size limit makes the write fail half-way, as a full disk would.
-  const auto error = in_child(
-      [] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      },
-      [&] { return write_file_replacing(target, larger); });
-
-  EXPECT_EQ(error, target.string() + ": File too large (os error 27)");
-  EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
-  EXPECT_EQ(folder_entries(dir), std::vector<std::string>{"book.html"});
-}
-
-TEST_F(SaveTest, ReadOnlyFolderIsRefusedWithTheSystemMessage) {
-  const fs::path folder = dir / "locked";
-  fs::create_directory(folder);
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const fs::path target = folder / "book.html";
-
-  const auto error = in_child(become_unprivileged, [&] { return write_file_replacing(target, bytes_of("b")); });
-  EXPECT_EQ(error, target.string() + ": Permission denied (os error 13)");
-  EXPECT_TRUE(folder_entries(folder).empty());
-}
-
-// A folder that refuses new files but holds a file the user may write: the
-// save still succeeds, by writing that file in place.
-TEST_F(SaveTest, WritableFileInReadOnlyFolderIsWrittenInPlace) {
-  const fs::path folder = dir / "locked";
-  fs::create_directory(folder);
-  const fs::path target = folder / "book.html";
-  write(target, "old book, longer than the new one");
-  fs::permissions(target, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-
-  const auto error = in_child(become_unprivileged, [&] { return write_file_replacing(target, bytes_of("new")); });
-  EXPECT_EQ(error, "ok");
-  EXPECT_EQ(read_file(target), bytes_of("new"));
+  EXPECT_EQ(session.running(), 1);
+  {
+    std::lock_guard lock(dialog.mutex);
+    dialog.open = true;
+  }
+  dialog.changed.notify_all();
+  session.wait_until_idle();
+  EXPECT_EQ(session.running(), 0);
+  const auto answer = call.responder->wait();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->value, Json((dir / "book.html").string()));
+  EXPECT_EQ(read_file(dir / "book.html"), bytes_of("<p>book</p>"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fixtures.hpp"
 #include "window_switch.hpp"
 
 namespace vellumo {
@@ -13,49 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Windows that record every request in order, with the thread it came from.
-class FakeWindows : public WindowSystem {
- public:
-  FakeWindows(std::set<std::string> existing, std::set<std::string> visible = {})
-      : existing_(std::move(existing)), visible_(std::move(visible)) {}
-
-  bool exists(std::string_view label) override {
-    std::lock_guard lock(mutex_);
-    return existing_.contains(std::string(label));
-  }
-  bool is_visible(std::string_view label) override {
-    std::lock_guard lock(mutex_);
-    return visible_.contains(std::string(label));
-  }
-  void request_show(std::string_view label) override { record("show " + std::string(label)); }
-  void request_focus(std::string_view label) override { record("focus " + std::string(label)); }
-  void request_close(std::string_view label) override { record("close " + std::string(label)); }
-
-  std::vector<std::string> requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-  }
-  std::set<std::thread::id> threads() const {
-    std::lock_guard lock(mutex_);
-    return threads_;
-  }
-  std::string fail_on;  // a request that throws, as a failed window request
-
- private:
-  void record(std::string request) {
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(request);
-      threads_.insert(std::this_thread::get_id());
-    }
-    if (request == fail_on) throw std::runtime_error("window request failed");
-  }
-  mutable std::mutex mutex_;
-  std::set<std::string> existing_, visible_;
-  std::vector<std::string> requests_;
-  std::set<std::thread::id> threads_;
-};
-
+using test::FakeWindows;
 using Requests = std::vector<std::string>;
 
 TEST(RevealMainWindow, ShowsAndFocusesMainThenClosesSplash) {

@@ -5,7 +5,10 @@
 // test_length and
 // scripted save dialog, file choosers and URL opener.
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "compat.hpp"
 #include "events.hpp"
+#include "application.hpp"
 #include "gtk_app.hpp"
 #include "ui_thread.hpp"
 
@@ -60,6 +64,7 @@ class ScriptedSaveDialog final : public vellumo::SaveDialog {
                   {"proposedName", request.proposed_name},
                   {"filterName", request.filter_name},
                   {"extensions", request.extensions},
+                  {"startFolder", request.start_folder.string()},
                   {"answer", answer ? Json(answer->string()) : Json()}};
     shell::post_to_ui([asked] { emit("save-dialog", asked); });
     return answer;
@@ -79,7 +84,7 @@ class RecordingUrlOpener final : public shell::UrlOpener {
   void open(GtkWindow*, const std::string& url, shell::OpenDone done) override {
     opened.push_back(url);
     emit("url-opened", {{"url", url}});
-    done(std::nullopt);
+    done(vellumo::Result<void>::ok());
   }
   std::vector<std::string> opened;
 };
@@ -90,6 +95,8 @@ auto url_opener = std::make_shared<RecordingUrlOpener>();
 // chooser goes to the shell as in the product.
 std::deque<Json> chooser_answers;
 bool ignore_startup_done = false;
+// The product's own save dialog and URL opener instead of the scripted ones.
+bool real_dialogs = false;
 
 std::string sha256_hex(const Bytes& bytes) {
   gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
@@ -126,7 +133,7 @@ bool extra_command(const vellumo::CommandRequest& request, shell::ShellWindow& w
   return true;
 }
 
-bool answer_chooser(WebKitFileChooserRequest* request, shell::ShellWindow&, bool) {
+bool answer_chooser(WebKitFileChooserRequest* request, const std::string&, bool) {
   if (chooser_answers.empty()) return false;
   Json answer = std::move(chooser_answers.front());
   chooser_answers.pop_front();
@@ -187,6 +194,7 @@ void reply(const Json& id, bool ok, const Json& value) {
 
 struct Evaluation {
   Json id;
+  std::string label;
 };
 
 void evaluated(GObject* object, GAsyncResult* result, gpointer data) {
@@ -194,7 +202,11 @@ void evaluated(GObject* object, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   JSCValue* value = shell::compat::call_js_finish(WEBKIT_WEB_VIEW(object), result, &error);
   if (!value) {
-    reply(evaluation->id, false, error ? error->message : "evaluation failed");
+    // WebKit answers "Unsupported result type" for a call whose page went
+    // away meanwhile; say what happened instead.
+    const bool gone = !app->windows().find(evaluation->label);
+    reply(evaluation->id, false, gone ? "the window closed before the script answered"
+                                      : error ? error->message : "evaluation failed");
     if (error) g_error_free(error);
   } else {
     Json parsed;
@@ -217,7 +229,7 @@ void handle(const Json& request) {
     if (op == "evaluate") {
       shell::ShellWindow& window = window_for(request);
       std::string body = "return await (" + request.at("js").get<std::string>() + "\n);";
-      shell::compat::call_js(window.view, body.c_str(), evaluated, new Evaluation{id});
+      shell::compat::call_js(window.view, body.c_str(), evaluated, new Evaluation{id, window.label});
       return;
     }
     if (op == "windowState") return reply(id, true, window_state(request.value("label", "main")));
@@ -235,6 +247,10 @@ void handle(const Json& request) {
     if (op == "closeWindow") {
       // As the user closing it: the window gets its delete event first.
       gtk_window_close(window_for(request).window);
+      return reply(id, true, nullptr);
+    }
+    if (op == "crashWebProcess") {
+      webkit_web_view_terminate_web_process(window_for(request).view);
       return reply(id, true, nullptr);
     }
     if (op == "resizeWindow") {
@@ -269,40 +285,56 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
     if (status == G_IO_STATUS_AGAIN) return G_SOURCE_CONTINUE;
   }
   // The driver went away: end as the product would when its windows close.
-  gtk_main_quit();
+  for (const char* label : {"splashscreen", "main"}) {
+    if (shell::ShellWindow* window = app->windows().find(label)) gtk_widget_destroy(GTK_WIDGET(window->window));
+  }
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--ignore-startup-done") == 0) ignore_startup_done = true;
+  // The test switches are the driver's; everything else is the program's
+  // own command line.
+  bool single_instance = false;
+  std::optional<std::chrono::milliseconds> fallback_delay;
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ignore-startup-done") == 0) {
+      ignore_startup_done = true;
+    } else if (std::strcmp(argv[i], "--real-dialogs") == 0) {
+      real_dialogs = true;
+    } else if (std::strcmp(argv[i], "--single-instance") == 0) {
+      single_instance = true;
+    } else if (std::strncmp(argv[i], "--fallback-delay=", 17) == 0) {
+      fallback_delay = std::chrono::milliseconds(std::atoll(argv[i] + 17));
+    } else {
+      arguments.push_back(argv[i]);
+    }
   }
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("Vellumo cannot start: no display is available.\n", stderr);
-    return 1;
-  }
-  shell::mark_ui_thread();
+  arguments.push_back(nullptr);
   shell::set_event_sink([](std::string_view type, const Json& detail) { emit(type, detail); });
 
   shell::ShellOptions options;
-  options.save_dialog = save_dialog;
-  options.url_opener = url_opener;
+  if (!real_dialogs) {
+    options.save_dialog = save_dialog;
+    options.url_opener = url_opener;
+  }
   options.extra_commands = extra_command;
   options.answer_chooser = answer_chooser;
-  shell::ShellApp shell_app(std::move(options));
-  app = &shell_app;
+  if (fallback_delay) options.fallback_delay = *fallback_delay;
 
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
-
-  if (auto error = shell_app.start()) {
-    std::fprintf(stderr, "Vellumo cannot start: %s.\n", error->c_str());
-    return 1;
-  }
-  emit("started", Json::object());
-  int status = shell_app.run();
-  g_io_channel_unref(input);
+  GIOChannel* input = nullptr;
+  shell::LaunchOptions launch;
+  launch.single_instance = single_instance;
+  launch.started = [&input](shell::ShellApp& shell_app) {
+    app = &shell_app;
+    input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
+    emit("started", Json::object());
+  };
+  const int status = shell::run_application(static_cast<int>(arguments.size()) - 1, arguments.data(),
+                                            std::move(options), std::move(launch));
+  if (input) g_io_channel_unref(input);
   return status;
 }

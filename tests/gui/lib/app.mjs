@@ -17,6 +17,21 @@ export const dragSourcePath = join(root, 'build', 'cmake', 'host', 'vellumo-drag
 // Timers that never keep the test process alive by themselves.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 
+/**
+ * A private D-Bus session bus, so that a program started on it meets no other
+ * Vellumo of this machine. Resolves with its address and a stop function.
+ */
+export function sessionBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    daemon.on('error', reject);
+    createInterface({ input: daemon.stdout }).once('line', (address) => resolve({
+      address: address.trim(),
+      stop: () => daemon.kill(),
+    }));
+  });
+}
+
 /** A private profile folder, so tests never share site storage. */
 export function privateProfile() {
   const home = mkdtempSync(join(tmpdir(), 'vellumo-gui-'));
@@ -37,13 +52,14 @@ export function privateProfile() {
 }
 
 /**
- * Launches the test host. `args`: test switches such as '--ignore-startup-done'.
+ * Launches the test host. `args`: test switches such as '--ignore-startup-done';
+ * `env(home)`: extra environment for the private profile folder `home`.
  * Resolves once the windows exist.
  */
-export async function launchTestHost({ args = [] } = {}) {
+export async function launchTestHost({ args = [], env = () => ({}) } = {}) {
   if (!existsSync(testHostPath)) throw new Error(`${testHostPath} is missing: run make build`);
   const profile = privateProfile();
-  const child = spawn(testHostPath, args, { env: profile.env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(testHostPath, args, { env: { ...profile.env, ...env(profile.home) }, stdio: ['pipe', 'pipe', 'pipe'] });
   const events = [];
   const waiters = new Set();
   const pending = new Map();
@@ -111,6 +127,7 @@ export async function launchTestHost({ args = [] } = {}) {
 
   const host = {
     events,
+    home: profile.home,
     get stderr() { return stderr; },
     process: child,
     waitForEvent,
@@ -127,6 +144,8 @@ export async function launchTestHost({ args = [] } = {}) {
     openedUrls: () => send('openedUrls'),
     closeWindow: (label) => send('closeWindow', { label }),
     resizeWindow: (label, width, height) => send('resizeWindow', { label, width, height }),
+    /** Ends the web process of a window's view, as a crash would. */
+    crashWebProcess: (label) => send('crashWebProcess', { label }),
     sendKey: (label, key, modifiers = 0) => send('sendKey', { label, key, modifiers }),
     /** Polls `check` until it returns a truthy value. */
     async waitFor(check, { timeout = 30000, interval = 100 } = {}) {
@@ -138,9 +157,15 @@ export async function launchTestHost({ args = [] } = {}) {
         await sleep(interval);
       }
     },
-    /** Waits until the main window is shown (after the page's start-up). */
-    waitForMainWindow(options) {
-      return waitForEvent((e) => e.event === 'window-shown' && e.label === 'main', options);
+    /**
+     * Waits until the main window is shown and its editor page has loaded
+     * (on a loaded machine the fallback timer can show the window before the
+     * page has even started). Resolves with the window-shown event.
+     */
+    async waitForMainWindow(options) {
+      const shown = await waitForEvent((e) => e.event === 'window-shown' && e.label === 'main', options);
+      await waitForEvent((e) => e.event === 'load' && e.label === 'main' && e.phase === 'finished', options);
+      return shown;
     },
     async waitForExit(timeout = 30000) {
       const result = await Promise.race([exited, sleep(timeout).then(() => null)]);

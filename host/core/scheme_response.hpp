@@ -1,0 +1,23 @@
+#pragma once
+// One answer to a request on any of the host's URL schemes (app, ipc,
+// preview), as plain data; the shell hands it to WebKit.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command.hpp"
+
+namespace vellumo {
+
+struct SchemeResponse {
+  int status = 200;
+  std::string content_type;  // sent as Content-Type; none when empty
+  std::vector<std::pair<std::string, std::string>> headers;  // the others
+  Bytes body;
+};
+
+// A bridge answer: the JSON value with the header that lets our own pages
+// read it (errors included).
+SchemeResponse json_response(int status, const Json& value);
+
+}  // namespace vellumo

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include "fixtures.hpp"
+#include "replace_file.hpp"
+
+namespace vellumo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::bytes_of;
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ino_t inode(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+std::string error_text(const Result<void>& result) { return result ? "ok" : result.error(); }
+
+// Runs `work` in a child process (so limits, mounts and a dropped identity
+// stay there) and returns the text it reported, or how it ended.
+std::string in_child(const std::function<void()>& prepare, const std::function<std::string()>& work) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    prepare();
+    const std::string text = work();
+    (void)!::write(pipe_fds[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return text;
+}
+
+// Root writes anywhere; an ordinary user meets the permissions.
+constexpr uid_t nobody = 65534;
+void become_unprivileged() {
+  if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(1);
+}
+
+class ReplaceFileTest : public ::testing::TestWithParam<Staging> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vellumo-replace-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    // Traversable by the unprivileged user some tests switch to.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(dir, ignored);
+  }
+  Result<void> replace(const fs::path& target, const Bytes& bytes) {
+    return write_file_replacing(target, bytes, GetParam());
+  }
+
+  fs::path dir;
+};
+
+// What is at the chosen path, and what saving there does.
+TEST_P(ReplaceFileTest, EachKindOfTargetHasItsStatedOutcome) {
+  struct TargetCase {
+    const char* what;
+    std::function<void(const fs::path& dir)> make;  // builds dir/target (and more)
+    std::string error;                              // "" when the save succeeds
+    // Afterwards: each path with the content it must hold ("" = must not be a file).
+    std::vector<std::pair<std::string, std::string>> holds;
+  };
+  const std::string long_name = std::string(250, 'n') + ".html";  // 255 bytes
+  const TargetCase cases[] = {
+      {"new file", [](const fs::path&) {}, "", {{"target", "new book"}}},
+      {"longer old book: no tail is left",
+       [](const fs::path& d) { write(d / "target", "an old, much longer book that must vanish"); }, "",
+       {{"target", "new book"}}},
+      {"symlink: the link stays, the file it names is replaced",
+       [](const fs::path& d) {
+         fs::create_directory(d / "real");
+         write(d / "real" / "book.html", "old");
+         fs::create_symlink("real/book.html", d / "target");
+       },
+       "", {{"real/book.html", "new book"}}},
+      {"dangling symlink: the file it names is created",
+       [](const fs::path& d) { fs::create_symlink("made.html", d / "target"); }, "",
+       {{"made.html", "new book"}}},
+      {"symlink loop", [](const fs::path& d) { fs::create_symlink("target", d / "target"); },
+       ": Too many levels of symbolic links (os error 40)", {}},
+      {"folder", [](const fs::path& d) { fs::create_directory(d / "target"); },
+       ": Is a directory (os error 21)", {}},
+      {"symlink to a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "real");
+         fs::create_directory_symlink("real", d / "target");
+       },
+       ": Is a directory (os error 21)", {}},
+      {"named pipe: writing would block until a reader came",
+       [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "target").c_str(), 0644), 0); },
+       ": Is a named pipe, not a file a book can be saved to", {}},
+      {"hard link: the target gets a new inode, the other name keeps the old book",
+       [](const fs::path& d) {
+         write(d / "target", "old book");
+         fs::create_hard_link(d / "target", d / "other.html");
+       },
+       "", {{"target", "new book"}, {"other.html", "old book"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    c.make(folder);
+    const auto before = entries(folder);
+    const ino_t old_inode = inode(folder / "target");
+    const auto result = replace(folder / "target", bytes_of("new book"));
+    if (c.error.empty()) {
+      EXPECT_EQ(error_text(result), "ok");
+    } else {
+      EXPECT_EQ(error_text(result), (folder / "target").string() + c.error);
+    }
+    std::set<std::string> expected(before.begin(), before.end());
+    expected.insert("target");
+    for (const auto& held : c.holds) expected.insert(fs::path(held.first).begin()->string());
+    EXPECT_EQ(entries(folder), std::vector<std::string>(expected.begin(), expected.end()))
+        << "nothing left behind, nothing removed";
+    for (const auto& [path, content] : c.holds) EXPECT_EQ(read_file(folder / path), bytes_of(content)) << path;
+    if (std::string(c.what).starts_with("hard link")) EXPECT_NE(inode(folder / "target"), old_inode);
+  }
+
+  // A name at the file system's limit fits: the temporary name does not grow with it.
+  EXPECT_EQ(error_text(replace(dir / long_name, bytes_of("long"))), "ok");
+  EXPECT_EQ(read_file(dir / long_name), bytes_of("long"));
+}
+
+TEST_P(ReplaceFileTest, ReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) {
+  const fs::path old = dir / "old.html";
+  write(old, "old");
+  fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(replace(old, bytes_of("new")));
+  EXPECT_EQ(fs::status(old).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_TRUE(replace(dir / "new.html", bytes_of("x")));
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "new.html").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+// Who may write what, as an ordinary user (root would write through it all).
+TEST_P(ReplaceFileTest, PermissionsDecideAsForWritingInPlace) {
+  struct PermissionCase {
+    const char* what;
+    mode_t folder_mode;
+    bool file_exists;
+    mode_t file_mode;
+    uid_t file_owner;
+    std::string error;    // "" when the save succeeds
+    std::string content;  // of the target afterwards ("" = no file)
+  };
+  const PermissionCase cases[] = {
+      {"read-only book in a writable folder", 0777, true, 0444, nobody,
+       ": Permission denied (os error 13)", "old book"},
+      {"another user's book in a shared folder", 01777, true, 0644, 0,
+       ": Permission denied (os error 13)", "old book"},
+      {"another user's writable book in a shared folder: written in place", 01777, true, 0666, 0, "",
+       "new"},
+      {"read-only folder, no book yet", 0555, false, 0, 0, ": Permission denied (os error 13)", ""},
+      {"read-only folder, writable book: written in place", 0555, true, 0666, nobody, "", "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path target = folder / "book.html";
+    if (c.file_exists) {
+      write(target, "old book");
+      ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner), 0);
+      ASSERT_EQ(chmod(target.c_str(), c.file_mode), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const auto staging = GetParam();
+    const auto outcome = in_child(become_unprivileged,
+                                  [&] { return error_text(write_file_replacing(target, bytes_of("new"), staging)); });
+    EXPECT_EQ(outcome, c.error.empty() ? "ok" : target.string() + c.error);
+    if (c.content.empty()) {
+      EXPECT_FALSE(fs::exists(target));
+    } else {
+      EXPECT_EQ(read_file(target), bytes_of(c.content));
+    }
+    chmod(folder.c_str(), 0777);
+    EXPECT_EQ(entries(folder), c.file_exists ? std::vector<std::string>{"book.html"} : std::vector<std::string>{});
+  }
+}
+
+// A disk that fills up half-way: the old book stays whole and nothing is
+// left behind, whether the folder takes new files or the book is written in
+// place. A small tmpfs of its own makes the disk really full.
+TEST_P(ReplaceFileTest, AFullDiskLeavesTheOldBookIntact) {
+  // A 256 KiB disk holding a 100 KiB book and a filler; the new book is 120 KiB.
+  struct DiskCase {
+    const char* what;
+    mode_t folder_mode;
+    int filler_kib;
+    bool fits;
+  };
+  const DiskCase cases[] = {
+      {"writable folder: the new book needs 120 KiB, 56 KiB are free", 0777, 100, false},
+      {"read-only folder, in place: 20 KiB more are needed, 6 KiB are free", 0555, 150, false},
+      {"read-only folder, in place: 20 KiB more are needed, 56 KiB are free", 0555, 100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path mount_point = dir / "disk";
+    fs::create_directories(mount_point);
+    const auto staging = GetParam();
+    const auto outcome = in_child(
+        [] {},
+        [&]() -> std::string {
+          if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+              mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=256k,mode=0777") != 0) {
+            return "skip";
+          }
+          const fs::path target = mount_point / "book.html";
+          write(target, std::string(100 * 1024, 'o'));
+          chmod(target.c_str(), 0666);
+          write(mount_point / "filler", std::string(c.filler_kib * 1024, 'f'));
+          chmod(mount_point.c_str(), c.folder_mode);
+          become_unprivileged();
+          const std::string text = error_text(write_file_replacing(target, Bytes(120 * 1024, 'n'), staging));
+          const Bytes expected = c.fits ? Bytes(120 * 1024, 'n') : Bytes(100 * 1024, 'o');
+          if (read_file(target) != expected) return text + " / the book holds neither the old nor the new one";
+          if (entries(mount_point) != std::vector<std::string>{"book.html", "filler"}) {
+            return text + " / files were left behind";
+          }
+          return text;
+        });
+    if (outcome == "skip") GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(outcome, c.fits ? "ok" : (mount_point / "book.html").string() + ": No space left on device (os error 28)");
+  }
+}
+
+// A save killed half-way (here by the file-size limit's signal) leaves the
+// old book and no trace of the new one: the unnamed file never got a name.
+TEST(ReplaceFileUnnamed, ASaveKilledHalfWayLeavesNothingBehind) {
+  char pattern[] = "/tmp/vellumo-killed-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  const fs::path target = folder / "book.html";
+  write(target, "the user's previous book");
+
+  const auto outcome = in_child(
+      [] {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      [&] { return error_text(write_file_replacing(target, Bytes(64 * 1024, 'x'))); });
+
+  EXPECT_EQ(outcome, "killed by signal " + std::to_string(SIGXFSZ));
+  EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
+  EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"});
+  fs::remove_all(folder);
+}
+
+TEST(ReplaceFileUnnamed, AFailedWriteLeavesTheOldBookAndNoTemporaryFile) {
+  for (const Staging staging : {Staging::unnamed, Staging::named}) {
+    char pattern[] = "/tmp/vellumo-failed-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path target = folder / "book.html";
+    write(target, "the user's previous book");
+    const auto outcome = in_child(
+        [] {
+          signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{4096, 4096};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        },
+        [&] { return error_text(write_file_replacing(target, Bytes(64 * 1024, 'x'), staging)); });
+    EXPECT_EQ(outcome, target.string() + ": File too large (os error 27)");
+    EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"});
+    fs::remove_all(folder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Staging, ReplaceFileTest, ::testing::Values(Staging::unnamed, Staging::named),
+                         [](const auto& info) {
+                           return std::string(info.param == Staging::unnamed ? "Unnamed" : "Named");
+                         });
+
+}  // namespace
+}  // namespace vellumo

@@ -1,0 +1,102 @@
+// Vellumo's command line and its one instance per session: --help and
+// --version answer without a display; files and folders given are imported
+// as one batch once the editor is ready; a second launch hands its files to
+// the running instance. Each test runs its own session bus, so no other
+// Vellumo on this machine can answer for it.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchTestHost, privateProfile, productPath, sessionBus, testHostPath } from './lib/app.mjs';
+import { png } from '../browser/lib/editor-page.mjs';
+import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
+
+function run(path, args, env) {
+  return new Promise((resolve) => {
+    const child = spawn(path, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (chunk) => { stdout += chunk; });
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.on('exit', (code) => resolve({ code, stdout, stderr }));
+  });
+}
+
+test('--help and --version answer without a display', async () => {
+  const profile = privateProfile();
+  const env = { ...profile.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  try {
+    const version = await run(productPath, ['--version'], env);
+    assert.deepEqual(version, { code: 0, stdout: 'Vellumo 0.1.0\n', stderr: '' });
+    for (const option of ['--help', '-h']) {
+      const help = await run(productPath, [option], env);
+      assert.equal(help.code, 0, help.stderr);
+      assert.match(help.stdout, /^Usage:\n {2}vellumo \[OPTION…\] \[FILE\|FOLDER…\]/);
+      assert.match(help.stdout, /--version/);
+      assert.equal(help.stderr, '');
+    }
+  } finally {
+    profile.remove();
+  }
+});
+
+test('files given at launch, and by a second launch, become pages of the one editor', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'vellumo-launch-'));
+  writeFileSync(join(scratch, 'b-photo.png'), png(30, 40, [200, 40, 40, 255]));
+  writeFileSync(join(scratch, 'a-photo.png'), png(30, 40, [40, 200, 40, 255]));
+  writeFileSync(join(scratch, 'Guide.pdf'), await makePdf([LETTER, LETTER]));
+  writeFileSync(join(scratch, 'later.png'), png(30, 40, [40, 40, 200, 255]));
+  const bus = await sessionBus();
+  const env = () => ({ DBUS_SESSION_BUS_ADDRESS: bus.address });
+  const host = await launchTestHost({
+    args: ['--single-instance', join(scratch, 'b-photo.png'), join(scratch, 'a-photo.png'), join(scratch, 'Guide.pdf')],
+    env,
+  });
+  try {
+    await host.waitForMainWindow({ timeout: 60_000 });
+    const names = () => host.evaluate('main', () => [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title));
+    await host.waitFor(async () => (await names()).length === 4, { timeout: 60_000 });
+    // One batch, as a drop: the PDF's pages first, then the images in name order.
+    assert.deepEqual(await names(), ['Guide p1', 'Guide p2', 'a-photo.png', 'b-photo.png']);
+    assert.equal(host.events.filter((e) => e.event === 'drop').length, 1);
+
+    // A second launch on the same session bus hands its file over and ends.
+    const second = await run(testHostPath, ['--single-instance', join(scratch, 'later.png')],
+      { ...process.env, ...env(), HOME: host.home });
+    assert.equal(second.code, 0, second.stderr);
+    assert.equal(second.stdout.includes('"event":"started"'), false, 'the second launch opened no windows');
+    await host.waitFor(async () => (await names()).length === 5, { timeout: 60_000 });
+    assert.deepEqual((await names()).at(-1), 'later.png');
+    assert.equal((await host.windowState('main')).visible, true);
+  } finally {
+    await host.close();
+    bus.stop();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+test('a missing file gets the editor\'s message, as in a drop', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'vellumo-launch-'));
+  writeFileSync(join(scratch, 'page.png'), png(30, 40, [200, 40, 40, 255]));
+  const missing = join(scratch, 'gone.png');
+  const host = await launchTestHost({ args: [join(scratch, 'page.png'), missing] });
+  try {
+    await host.waitForMainWindow({ timeout: 60_000 });
+    await host.waitForEvent('drop', { timeout: 30_000 });
+    const status = await host.waitFor(() => host.evaluate('main', () => {
+      const text = document.getElementById('status').textContent;
+      return text && { text, pages: document.querySelectorAll('#grid .thumb').length };
+    }), { timeout: 30_000 });
+    // The whole launch is one batch, and a batch the editor cannot read adds nothing.
+    assert.match(status.text, /^Could not read that file: /);
+    assert.equal(status.pages, 0);
+    assert.match(host.stderr, /gone\.png: No such file or directory/);
+  } finally {
+    await host.close();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
