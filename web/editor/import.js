@@ -1,13 +1,11 @@
 // Files become pages: the three pickers, drops anywhere on the window (and,
 // inside the host, drops the host hands over), and the batch import itself.
 import { el } from './elements.js';
-import { pageList, takeNextId } from './pages.js';
+import { store, takeNextId } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { countPhrase, defaultTitle, isImage, isPdf, sortByName } from './rules.js';
 import { importPdf } from './pdf-import.js';
-import { collectDroppedFiles } from './drop.js';
-import { renderPages } from './workspace.js';
-import { expectFolderChoice, inHost, onHostDrop } from './host.js';
+import { platform } from './platform.js';
 
 function readAsDataUrl(file) {
   return new Promise((resolve, reject) => {
@@ -66,11 +64,10 @@ export async function importFiles(fileList) {
       batch.push(...await readImages(images));
     }
     // Only the first batch of a book, and only an untouched title field ("  " counts as typed).
-    if (pageList.length === 0 && el.title.value === '') {
+    if (store.pages.length === 0 && el.title.value === '') {
       el.title.value = defaultTitle(pdfs[0] ?? images[0]);
     }
-    pageList.push(...batch);
-    renderPages();
+    store.add(batch);
     setStatus(skipped > 0 ? `Skipped ${countPhrase(skipped, 'file')} that were not PNG, JPG or PDF.` : '');
   } catch (error) {
     console.error(error);
@@ -88,7 +85,7 @@ function importFromInput(input) {
 }
 
 function hasFiles(event) {
-  return Array.from(event.dataTransfer?.types ?? []).includes('Files');
+  return platform.isFileDrag(event.dataTransfer);
 }
 
 function onWindowDragOver(event) {
@@ -108,9 +105,10 @@ function onWindowDrop(event) {
   if (!hasFiles(event)) return;
   event.preventDefault();
   el.dropzone.classList.remove('is-over');
-  // Inside the host the drop event carries no files; they come through onHostDrop.
-  if (inHost) return;
-  collectDroppedFiles(event.dataTransfer).then(importFiles, (error) => {
+  // Inside the host the drop event carries no files; they come through onHostFiles.
+  const files = platform.droppedFiles(event.dataTransfer);
+  if (!files) return;
+  files.then(importFiles, (error) => {
     // A folder that cannot be walked abandons the drop without a message.
     console.error(error);
   });
@@ -126,12 +124,7 @@ function onHostFiles(files) {
 }
 
 function pickFolder() {
-  if (inHost) {
-    // The host answers the next file chooser with its native folder chooser.
-    // Not awaited: WebKitGTK opens a file chooser only inside the click's user
-    // gesture, and the gesture does not survive waiting for the host's answer.
-    expectFolderChoice().catch((error) => console.error(error));
-  }
+  platform.beforeFolderChoice();
   el.inputFolder.click();
 }
 
@@ -146,5 +139,5 @@ export function bindImport() {
   window.addEventListener('dragover', onWindowDragOver);
   window.addEventListener('dragleave', onWindowDragLeave);
   window.addEventListener('drop', onWindowDrop);
-  if (inHost) onHostDrop(onHostFiles);
+  platform.onDeliveredFiles(onHostFiles);
 }
