@@ -42,6 +42,15 @@ export async function openPreview() {
   el.previewFrame.focus();
 }
 
+// A book in a frame of its own origin (the sandbox gives it none) can come up
+// without the focus its frame element had; it is handed over once loaded.
+function onFrameLoad() {
+  if (!isPreviewOpen() || !el.previewFrame.hasAttribute('src')) return;
+  if (document.activeElement === el.previewFrame || document.activeElement === document.body) {
+    el.previewFrame.contentWindow?.focus();
+  }
+}
+
 export function closePreview() {
   const wasOpen = isPreviewOpen();
   el.previewLayer.hidden = true;
@@ -64,5 +73,6 @@ export function bindPreview() {
     openPreview().catch((error) => console.error(error));
   });
   el.previewClose.addEventListener('click', closePreview);
+  el.previewFrame.addEventListener('load', onFrameLoad);
   window.addEventListener('message', onMessage);
 }
