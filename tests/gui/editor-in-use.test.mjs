@@ -75,11 +75,13 @@ const cases = [
       return true;
     });
     const drop = await holdDragOverWindow(paths);
+    // The border eases to the accent colour.
     const lit = await host.waitFor(() => inEditor(() => {
       const zone = document.getElementById('dropzone');
-      return zone.classList.contains('is-over') && getComputedStyle(zone).borderTopColor;
-    }), { timeout: 15_000 });
-    assert.equal(lit, 'rgb(113, 103, 255)', 'the drop zone border turns to the accent colour');
+      return zone.classList.contains('is-over') && getComputedStyle(zone).borderTopColor === 'rgb(113, 103, 255)';
+    }), { timeout: 15_000 }).catch(() => inEditor(() => [document.getElementById('dropzone').className,
+      getComputedStyle(document.getElementById('dropzone')).borderTopColor]));
+    assert.equal(lit, true, `the drop zone lights up: ${lit}`);
     await drop();
     await host.waitFor(async () => (await pageCount()) >= 3, { timeout: 60_000 });
     // One more round trip through the page after the import, so a second delivery would have arrived.

@@ -96,14 +96,27 @@ function onWindowDragOver(event) {
   el.dropzone.classList.add('is-over');
 }
 
+// The elements a drag of files is in. Moving from one element to another
+// fires a leave as well, and WebKit names no related target for it, so the
+// drag has left the window only when it is in no element at all.
+const dragTargets = new Set();
+
+function onWindowDragEnter(event) {
+  if (hasFiles(event)) dragTargets.add(event.target);
+}
+
 function onWindowDragLeave(event) {
-  // Moving between elements inside the window is not leaving it.
-  if (event.relatedTarget === null) el.dropzone.classList.remove('is-over');
+  dragTargets.delete(event.target);
+  for (const target of dragTargets) {
+    if (!target.isConnected) dragTargets.delete(target);
+  }
+  if (dragTargets.size === 0) el.dropzone.classList.remove('is-over');
 }
 
 function onWindowDrop(event) {
   if (!hasFiles(event)) return;
   event.preventDefault();
+  dragTargets.clear();
   el.dropzone.classList.remove('is-over');
   // Inside the host the drop event carries no files; they come through onHostFiles.
   const files = platform.droppedFiles(event.dataTransfer);
@@ -119,6 +132,7 @@ function onWindowDrop(event) {
  * paths, so that a dropped folder suggests no title, like a browser drop.
  */
 function onHostFiles(files) {
+  dragTargets.clear();
   el.dropzone.classList.remove('is-over');
   importFiles(files.map((file) => new File([file], file.name, { type: file.type, lastModified: file.lastModified })));
 }
@@ -136,6 +150,7 @@ export function bindImport() {
   for (const input of [el.inputFiles, el.inputFolder, el.inputPdf]) {
     input.addEventListener('change', () => importFromInput(input));
   }
+  window.addEventListener('dragenter', onWindowDragEnter);
   window.addEventListener('dragover', onWindowDragOver);
   window.addEventListener('dragleave', onWindowDragLeave);
   window.addEventListener('drop', onWindowDrop);
