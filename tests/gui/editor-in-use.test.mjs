@@ -46,7 +46,8 @@ async function holdDragOverWindow(paths) {
     return state.visible && state.x !== undefined && state;
   });
   const source = spawn(dragSourcePath, paths, { stdio: 'ignore' });
-  await sleep(1500);
+  xdotool('search', '--sync', '--onlyvisible', '--name', 'vellumo-drag-source');
+  await sleep(500);
   const [x, y] = [main.x + main.width / 2, main.y + main.height / 2];
   xdotool('mousemove', 60, 60);
   await sleep(200);
@@ -55,6 +56,13 @@ async function holdDragOverWindow(paths) {
     await sleep(150);
     xdotool('mousemove', Math.round(dx), Math.round(dy));
   }
+  // Small moves over the page until it has seen the drag come in.
+  let step = 0;
+  await host.waitFor(() => {
+    step += 1;
+    xdotool('mousemove', Math.round(x + (step % 2) * 6), Math.round(y + (step % 3) * 6));
+    return inEditor(() => document.getElementById('dropzone').classList.contains('is-over'));
+  }, { timeout: 15_000, interval: 200 }).catch(() => {});
   return async () => {
     xdotool('mouseup', 1);
     await sleep(300);
@@ -75,13 +83,17 @@ const cases = [
       return true;
     });
     const drop = await holdDragOverWindow(paths);
-    // The border eases to the accent colour.
-    const lit = await host.waitFor(() => inEditor(() => {
+    await host.waitFor(() => inEditor(() => document.getElementById('dropzone').classList.contains('is-over')),
+      { timeout: 15_000 });
+    // The colour the border eases to, read without waiting for the easing.
+    const border = await inEditor(() => {
       const zone = document.getElementById('dropzone');
-      return zone.classList.contains('is-over') && getComputedStyle(zone).borderTopColor === 'rgb(113, 103, 255)';
-    }), { timeout: 15_000 }).catch(() => inEditor(() => [document.getElementById('dropzone').className,
-      getComputedStyle(document.getElementById('dropzone')).borderTopColor]));
-    assert.equal(lit, true, `the drop zone lights up: ${lit}`);
+      zone.style.transition = 'none';
+      const colour = getComputedStyle(zone).borderTopColor;
+      zone.style.transition = '';
+      return colour;
+    });
+    assert.equal(border, 'rgb(113, 103, 255)', 'the drop zone border turns to the accent colour');
     await drop();
     await host.waitFor(async () => (await pageCount()) >= 3, { timeout: 60_000 });
     // One more round trip through the page after the import, so a second delivery would have arrived.
@@ -93,6 +105,7 @@ const cases = [
   }],
 
   ['the sandboxed preview runs its book, and the book\'s Escape closes it', async () => {
+    await startOver();
     await inEditor(async () => {
       const canvas = new OffscreenCanvas(300, 400);
       canvas.getContext('2d').fillRect(0, 0, 300, 400);
@@ -107,22 +120,25 @@ const cases = [
       window.addEventListener('message', (event) => {
         if (event.source === document.getElementById('preview-frame').contentWindow) window.__bookSaid.push(event.data);
       });
+      document.getElementById('preview-frame').addEventListener('load', () => { window.__bookLoaded = true; }, { once: true });
       document.getElementById('preview').click();
       return true;
     });
     await host.waitFor(() => inEditor(() => !document.getElementById('preview-layer').hidden));
     assert.equal(await inEditor(() => document.getElementById('preview-frame').getAttribute('sandbox')), 'allow-scripts');
-    // Only the book's own script can close the preview on Escape: it posts its escape message.
-    await host.waitFor(async () => {
-      await host.sendKey('main', 'Escape');
-      return inEditor(() => document.getElementById('preview-layer').hidden);
-    }, { timeout: 30_000, interval: 1000 });
+    // A real key press (through the X server) goes to the focused book, whose
+    // own script asks its parent to close: the sandbox lets it run.
+    await host.waitFor(() => inEditor(() => window.__bookLoaded), { timeout: 30_000 });
+    xdotool('windowfocus', '--sync', (await host.windowState('main')).xid);
+    xdotool('key', 'Escape');
+    await host.waitFor(() => inEditor(() => document.getElementById('preview-layer').hidden));
     assert.deepEqual(await inEditor(() => window.__bookSaid), [{ vellumo: 'escape' }]);
     assert.equal(await inEditor(() => location.href), 'app://localhost/index.html');
     await startOver();
   }],
 
   ['asked to close with unsaved pages, the page shows its own dialog and keeps the window', async () => {
+    await startOver();
     const ask = () => inEditor("typeof window.vellumoRequestClose === 'function' ? window.vellumoRequestClose() : true");
     assert.equal(await ask(), true, 'nothing to lose');
     await inEditor(async () => {
@@ -135,7 +151,7 @@ const cases = [
     await host.waitFor(async () => (await pageCount()) === 1);
     assert.equal(await ask(), false);
     assert.equal(await inEditor(() => document.getElementById('close-confirm').open), true);
-    await host.sendKey('main', 'Escape');
+    xdotool('key', 'Escape');
     await host.waitFor(() => inEditor(() => !document.getElementById('close-confirm').open));
     assert.equal((await host.windowState('main')).visible, true);
     assert.equal(await pageCount(), 1);

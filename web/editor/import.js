@@ -101,8 +101,11 @@ function onWindowDragOver(event) {
 // drag has left the window only when it is in no element at all.
 const dragTargets = new Set();
 
+// WebKit may send no drag over until the pointer moves on, so entering lights the zone too.
 function onWindowDragEnter(event) {
-  if (hasFiles(event)) dragTargets.add(event.target);
+  if (!hasFiles(event)) return;
+  dragTargets.add(event.target);
+  onWindowDragOver(event);
 }
 
 function onWindowDragLeave(event) {
