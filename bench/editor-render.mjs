@@ -1,8 +1,7 @@
 // How responsive the editor stays with a 500-page book in headless Chromium:
 // a cover change, a Delete of the selected page, a drag reorder, and undo
 // and redo, each a change of the page list that the grid must follow.
-// See lib/editor-actions.mjs for what each figure measures; the same
-// actions in the host are bench/editor-render-host.mjs.
+// See lib/editor-actions.mjs for what each figure measures.
 //
 // Pages: 500 distinct small PNGs fed through the images picker.
 import { launchChromium } from '../tests/browser/lib/chromium.mjs';

@@ -1,6 +1,7 @@
 // The editor actions that the re-render benchmarks time, in whichever engine
 // runs the page: `run(fn, arg)` evaluates `fn(arg)` in the editor page and
-// resolves with its result (Playwright's page.evaluate, or the test host's).
+// resolves with its result (Playwright's page.evaluate, or the test host's
+// evaluate for a run in WebKitGTK).
 //
 // For each action: "script" is the time inside the page's event handling
 // (performance.now() around the dispatch), "frame" runs on to the end of the
@@ -89,7 +90,7 @@ export async function timeEditorActions(run, { pages, runs }) {
   const redo = [];
   for (let i = 0; i < runs; i += 1) {
     cover.push(await run(coverChange));
-    drag.push(await run(dragReorder, { from: 5 + i, onto: 300 + i }));
+    drag.push(await run(dragReorder, { from: 5 + i, onto: Math.floor(pages * 0.6) + i }));
   }
   for (let i = 0; i < runs; i += 1) {
     await run(selectPage, Math.floor(pages / 2));
