@@ -113,7 +113,8 @@ function onWindowDragLeave(event) {
   for (const target of dragTargets) {
     if (!target.isConnected) dragTargets.delete(target);
   }
-  if (dragTargets.size === 0) el.dropzone.classList.remove('is-over');
+  // A related target is another element of the window the drag moved to.
+  if (event.relatedTarget === null && dragTargets.size === 0) el.dropzone.classList.remove('is-over');
 }
 
 function onWindowDrop(event) {
