@@ -141,6 +141,35 @@ test('the preview ignores phone optimisation but follows the sound switch', asyn
   await page.close();
 });
 
+test('the sandboxed book still plays its page-turn sound and asks to be closed', async () => {
+  const page = await openEditor(browser, server.url);
+  // Counts the sound's plays in every frame, the sandboxed book's included.
+  await page.addInitScript(() => {
+    window.plays = 0;
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      window.plays += 1;
+      return start.apply(this, args);
+    };
+  });
+  await page.reload();
+  const files = await drawImages(page, [1, 2, 3, 4].map((n) => (
+    { name: `${n}.png`, width: 300, height: 400, colour: [40 * n, 30, 30], type: 'image/png' })));
+  await addPages(page, files);
+  await setControl(page, 'sound', true);
+  await page.click('#preview');
+  const frame = await bookFrame(page);
+  assert.equal(await page.getAttribute('#preview-frame', 'sandbox'), 'allow-scripts');
+  assert.equal(await frame.evaluate(() => origin), 'null', 'the book has no origin of the editor');
+  await frame.waitForFunction(() => document.body.classList.contains('is-ready'));
+  await page.keyboard.press('ArrowRight');
+  await frame.waitForFunction(() => window.plays > 0);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.getElementById('preview-layer').hidden);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('with nothing to show the Preview button does nothing', async () => {
   const page = await openEditor(browser, server.url);
   await page.evaluate(() => document.getElementById('preview').click());

@@ -32,3 +32,22 @@ test('savedMessage reports the size in characters with one decimal', () => {
   ];
   for (const [file, length, expected] of cases) assert.equal(savedMessage(file, length), expected);
 });
+
+test('bookFileName keeps long titles within the file system limit of 255 bytes', () => {
+  const utf8Length = (text) => new TextEncoder().encode(text).length;
+  const cases = [
+    // title, expected length in bytes
+    ['a'.repeat(250), 255],
+    ['a'.repeat(251), 255],
+    ['word '.repeat(300), 254],
+    ['Été '.repeat(200), 255],
+    ['a'.repeat(249), 254],
+  ];
+  for (const [title, bytes] of cases) {
+    const name = bookFileName(title);
+    assert.equal(utf8Length(name), bytes, `${title.length} characters`);
+    assert.match(name, /^[a-z0-9_-]+\.html$/);
+  }
+  // A cut never leaves the name ending in a hyphen from a split run of words.
+  assert.equal(bookFileName('word '.repeat(300)).endsWith('-.html'), false);
+});

@@ -1,33 +1,14 @@
-// The about and open-source dialogs, the dialog operations every dialog of
-// the editor uses, and links that leave the app for the system browser.
+// The about and open-source dialogs, and links that leave the app for the
+// system browser.
 import { el } from './elements.js';
 import { countPhrase } from './rules.js';
-import { inHost, openExternal } from './host.js';
+import { openDialog } from './dialogs.js';
+import { platform } from './platform.js';
 
 // Components that name an entry in the open-source list when they are
 // among its components: what the program is chiefly built on.
 const HEADLINE_NAMES = ['page-flip', 'pdfjs-dist', 'WebKitGTK', 'GTK'];
 const JAVASCRIPT_SUFFIX = ' (JavaScript)';
-
-/** Closes every other open dialog, then shows `dialog` modally unless it is open already. */
-export function openDialog(dialog) {
-  for (const other of document.querySelectorAll('dialog[open]')) {
-    if (other !== dialog) closeDialog(other);
-  }
-  if (dialog.hasAttribute('open')) return;
-  if (typeof dialog.showModal === 'function') {
-    dialog.showModal();
-  } else {
-    // Engines without modal dialogs: the class pins it above everything.
-    dialog.classList.add('about--fallback');
-    dialog.setAttribute('open', '');
-  }
-}
-
-export function closeDialog(dialog) {
-  if (typeof dialog.close === 'function') dialog.close();
-  else dialog.removeAttribute('open');
-}
 
 /** The component an entry is labelled by, without the JavaScript marker. */
 function headlineComponent(components) {
@@ -90,47 +71,19 @@ export async function openOssDialog() {
   el.ossList.replaceChildren(...list.entries.map(ossItem));
 }
 
-function openLink(url) {
-  if (inHost) {
-    Promise.resolve().then(() => openExternal(url)).catch((error) => console.error(error));
-  } else {
-    window.open(url, '_blank', 'noopener');
-  }
-}
-
 function onDocumentClick(event) {
   const target = event.target instanceof Element ? event.target : null;
   if (!target) return;
   const link = target.closest('a[data-external]');
   if (link) {
     event.preventDefault();
-    openLink(link.href);
+    platform.openLink(link.href);
     return;
   }
   if (target.closest('[data-open-oss]')) openOssDialog();
   else if (target.closest('[data-open-about]')) openDialog(el.about);
 }
 
-// Without a dialog element the engine would submit "method=dialog" forms as
-// ordinary forms and reload the page.
-function onDialogFormSubmit(event) {
-  const form = event.target;
-  if (!(form instanceof HTMLFormElement) || form.getAttribute('method') !== 'dialog') return;
-  if (typeof HTMLDialogElement === 'function') return;
-  event.preventDefault();
-  const dialog = form.closest('dialog');
-  if (dialog) closeDialog(dialog);
-}
-
-// Modal dialogs close on Escape by themselves; a fallback dialog does too.
-function onKeyDown(event) {
-  if (event.key !== 'Escape') return;
-  const dialog = document.querySelector('dialog.about--fallback[open]');
-  if (dialog) closeDialog(dialog);
-}
-
 export function bindAbout() {
   document.addEventListener('click', onDocumentClick);
-  document.addEventListener('submit', onDialogFormSubmit);
-  document.addEventListener('keydown', onKeyDown);
 }

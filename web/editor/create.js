@@ -1,35 +1,29 @@
 // "Create Flipbook": assemble the book from the page list and the settings,
 // optionally shrink its pages for phones, and save it.
 import { el } from './elements.js';
-import { pageList } from './pages.js';
+import { store } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { bookFileName, savedMessage } from './file-name.js';
-import { inHost, saveFlipbook } from './host.js';
-import { encodeUtf8 } from './utf8.js';
+import { platform } from './platform.js';
+import { bookTitle, phone, poweredBy, sound } from './settings.js';
 import { buildBookDocument } from '../book/generator.js';
 
 const PHONE_LONG_SIDE = 1600;
 const PHONE_QUALITY = 0.8;
-const DOWNLOAD_URL_LIFETIME_MS = 10_000;
 const BUSY_TITLE = 'Creating your flipbook…';
-
-/** The book's title: the title field trimmed, or "Flipbook" when empty. */
-function bookTitle() {
-  return el.title.value.trim() || 'Flipbook';
-}
 
 /**
  * The book document for the given page images. The frame ratio comes from
  * the first page's stored size, also when its image was optimised; `cover`
  * lets the create flow pass the first page it started from.
  */
-export function buildBook(sources, cover = pageList[0]) {
+export function buildBook(sources, cover = store.pages[0]) {
   return buildBookDocument({
     title: bookTitle(),
     pages: sources,
     ratio: cover ? cover.width / cover.height : 1,
-    sound: el.sound.checked,
-    poweredBy: el.poweredBy.checked,
+    sound: sound(),
+    poweredBy: poweredBy(),
   });
 }
 
@@ -56,29 +50,15 @@ export async function optimisePage(page) {
 }
 
 /**
- * Saves the document: through the host's save dialog (the written path, or
- * null when cancelled), or as a download in a plain browser (the offered
- * name, since a browser never says whether a download was cancelled).
+ * Saves the document under the name the title suggests: inside the host the
+ * written path, or null when cancelled; in a plain browser the offered name.
  */
-export async function saveBook(doc, title) {
-  const name = bookFileName(title);
-  if (inHost) {
-    performance.mark('create:encode');
-    const bytes = await encodeUtf8(doc);
-    performance.mark('create:transfer');
-    return saveFlipbook(bytes, name);
-  }
-  const url = URL.createObjectURL(new Blob([doc], { type: 'text/html' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
-  return name;
+export function saveBook(doc, title) {
+  return platform.saveBook(doc, bookFileName(title));
 }
 
 async function pageSources(pages) {
-  if (!el.phone.checked) return pages.map((page) => page.src);
+  if (!phone()) return pages.map((page) => page.src);
   const sources = [];
   for (const [index, page] of pages.entries()) {
     setBusy(BUSY_TITLE, `Optimising page ${index + 1} of ${pages.length}`);
@@ -89,13 +69,13 @@ async function pageSources(pages) {
 }
 
 export async function createFlipbook() {
-  if (pageList.length === 0) return;
+  if (store.pages.length === 0 || el.generate.disabled) return;
   el.generate.disabled = true;
   setBusy(BUSY_TITLE);
   try {
-    // The book is made from the list as it stood at the click; imports that
-    // finish meanwhile do not reach it.
-    const pages = [...pageList];
+    // The book is made from the list as it stood at the click; changes made
+    // meanwhile do not reach it, and it is these pages that count as saved.
+    const pages = store.pages;
     // The create:* marks let bench/create-book time each stage in the host.
     performance.mark('create:start');
     const sources = await pageSources(pages);
@@ -105,8 +85,12 @@ export async function createFlipbook() {
     setBusy();
     const saved = await saveBook(doc, bookTitle());
     performance.mark('create:saved');
-    if (saved) setStatus(savedMessage(saved, doc.length), 'ok');
-    else setStatus('Save cancelled.');
+    if (saved) {
+      store.markSaved(pages);
+      setStatus(savedMessage(saved, doc.length), 'ok');
+    } else {
+      setStatus('Save cancelled.');
+    }
   } catch (error) {
     console.error(error);
     setStatus(`Could not save the flipbook: ${error?.message ?? error}`, 'error');

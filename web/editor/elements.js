@@ -3,6 +3,7 @@ const byId = (id) => document.getElementById(id);
 
 export const el = {
   welcome: byId('welcome'),
+  welcomeUndo: byId('welcome-undo'),
   editor: byId('editor'),
   dropzone: byId('dropzone'),
   pickFiles: byId('pick-files'),
@@ -14,6 +15,8 @@ export const el = {
 
   bookName: byId('book-name'),
   bookCount: byId('book-count'),
+  undo: byId('undo'),
+  redo: byId('redo'),
   preview: byId('preview'),
   reset: byId('reset'),
 
@@ -42,6 +45,9 @@ export const el = {
 
   about: byId('about'),
   oss: byId('oss'),
+  closeConfirm: byId('close-confirm'),
+  closeConfirmText: byId('close-confirm-text'),
+  closeConfirmDiscard: byId('close-confirm-discard'),
   ossSummary: byId('oss-summary'),
   ossList: byId('oss-list'),
 };

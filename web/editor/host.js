@@ -1,7 +1,8 @@
-// The editor's one door to the desktop host. Every call has a plain-browser
-// counterpart beside it, chosen by `inHost`.
+// The editor's one door to the desktop host: each host command and shell
+// facility the editor uses, by name. Only the host platform calls these.
 const bridge = window.__VELLUMO_HOST__;
 
+/** Whether the page runs inside the desktop host, which is when its bridge is present. */
 export const inHost = Boolean(bridge);
 
 export function startupDone() {
@@ -19,6 +20,11 @@ export function setPreview(bytes) {
 
 export function previewUrl() {
   return bridge.convertFileSrc('book.html', 'preview');
+}
+
+/** Closes the main window without the host asking the page again. */
+export function closeWindow() {
+  return bridge.invoke('close_window');
 }
 
 export function openExternal(url) {

@@ -1,13 +1,11 @@
 // Files become pages: the three pickers, drops anywhere on the window (and,
 // inside the host, drops the host hands over), and the batch import itself.
 import { el } from './elements.js';
-import { pageList, takeNextId } from './pages.js';
+import { store, takeNextId } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { countPhrase, defaultTitle, isImage, isPdf, sortByName } from './rules.js';
 import { importPdf } from './pdf-import.js';
-import { collectDroppedFiles } from './drop.js';
-import { renderPages } from './workspace.js';
-import { expectFolderChoice, inHost, onHostDrop } from './host.js';
+import { platform } from './platform.js';
 
 function readAsDataUrl(file) {
   return new Promise((resolve, reject) => {
@@ -66,11 +64,10 @@ export async function importFiles(fileList) {
       batch.push(...await readImages(images));
     }
     // Only the first batch of a book, and only an untouched title field ("  " counts as typed).
-    if (pageList.length === 0 && el.title.value === '') {
+    if (store.pages.length === 0 && el.title.value === '') {
       el.title.value = defaultTitle(pdfs[0] ?? images[0]);
     }
-    pageList.push(...batch);
-    renderPages();
+    store.add(batch);
     setStatus(skipped > 0 ? `Skipped ${countPhrase(skipped, 'file')} that were not PNG, JPG or PDF.` : '');
   } catch (error) {
     console.error(error);
@@ -88,7 +85,7 @@ function importFromInput(input) {
 }
 
 function hasFiles(event) {
-  return Array.from(event.dataTransfer?.types ?? []).includes('Files');
+  return platform.isFileDrag(event.dataTransfer);
 }
 
 function onWindowDragOver(event) {
@@ -99,18 +96,36 @@ function onWindowDragOver(event) {
   el.dropzone.classList.add('is-over');
 }
 
+// The elements a drag of files is in. Moving from one element to another
+// fires a leave as well, and WebKit names no related target for it, so the
+// drag has left the window only when it is in no element at all.
+const dragTargets = new Set();
+
+// WebKit may send no drag over until the pointer moves on, so entering lights the zone too.
+function onWindowDragEnter(event) {
+  if (!hasFiles(event)) return;
+  dragTargets.add(event.target);
+  onWindowDragOver(event);
+}
+
 function onWindowDragLeave(event) {
-  // Moving between elements inside the window is not leaving it.
-  if (event.relatedTarget === null) el.dropzone.classList.remove('is-over');
+  dragTargets.delete(event.target);
+  for (const target of dragTargets) {
+    if (!target.isConnected) dragTargets.delete(target);
+  }
+  // A related target is another element of the window the drag moved to.
+  if (event.relatedTarget === null && dragTargets.size === 0) el.dropzone.classList.remove('is-over');
 }
 
 function onWindowDrop(event) {
   if (!hasFiles(event)) return;
   event.preventDefault();
+  dragTargets.clear();
   el.dropzone.classList.remove('is-over');
-  // Inside the host the drop event carries no files; they come through onHostDrop.
-  if (inHost) return;
-  collectDroppedFiles(event.dataTransfer).then(importFiles, (error) => {
+  // Inside the host the drop event carries no files; they come through onHostFiles.
+  const files = platform.droppedFiles(event.dataTransfer);
+  if (!files) return;
+  files.then(importFiles, (error) => {
     // A folder that cannot be walked abandons the drop without a message.
     console.error(error);
   });
@@ -121,17 +136,13 @@ function onWindowDrop(event) {
  * paths, so that a dropped folder suggests no title, like a browser drop.
  */
 function onHostFiles(files) {
+  dragTargets.clear();
   el.dropzone.classList.remove('is-over');
   importFiles(files.map((file) => new File([file], file.name, { type: file.type, lastModified: file.lastModified })));
 }
 
 function pickFolder() {
-  if (inHost) {
-    // The host answers the next file chooser with its native folder chooser.
-    // Not awaited: WebKitGTK opens a file chooser only inside the click's user
-    // gesture, and the gesture does not survive waiting for the host's answer.
-    expectFolderChoice().catch((error) => console.error(error));
-  }
+  platform.beforeFolderChoice();
   el.inputFolder.click();
 }
 
@@ -143,8 +154,9 @@ export function bindImport() {
   for (const input of [el.inputFiles, el.inputFolder, el.inputPdf]) {
     input.addEventListener('change', () => importFromInput(input));
   }
+  window.addEventListener('dragenter', onWindowDragEnter);
   window.addEventListener('dragover', onWindowDragOver);
   window.addEventListener('dragleave', onWindowDragLeave);
   window.addEventListener('drop', onWindowDrop);
-  if (inHost) onHostDrop(onHostFiles);
+  platform.onDeliveredFiles(onHostFiles);
 }

@@ -13,25 +13,28 @@ import './styles/dialogs.css';
 import { setUpPdfWorker } from './pdf-import.js';
 import { applyBrand } from './brand.js';
 import { bindWorkspace, renderPages } from './workspace.js';
+import { bindCoverChoice } from './cover-choice.js';
+import { bindDrag } from './drag.js';
+import { bindKeys } from './keys.js';
 import { bindImport } from './import.js';
 import { bindPreview } from './preview.js';
 import { bindCreate } from './create.js';
+import { bindDialogs } from './dialogs.js';
 import { bindAbout } from './about.js';
-import { inHost, startupDone } from './host.js';
-import { startupDelay } from './rules.js';
+import { bindCloseGuard } from './close-guard.js';
+import { platform } from './platform.js';
 
 setUpPdfWorker();
 applyBrand();
 bindWorkspace();
+bindCoverChoice();
+bindDrag();
+bindKeys();
 bindImport();
 bindPreview();
 bindCreate();
+bindDialogs();
 bindAbout();
+bindCloseGuard();
 renderPages();
-
-if (inHost) {
-  // The splash stays up at least 1400 ms after navigation began, however fast we start.
-  setTimeout(() => {
-    startupDone().catch((error) => console.error(error));
-  }, startupDelay(performance.now()));
-}
+platform.announceReady();

@@ -1,9 +1,9 @@
-// The book being made: its pages in order (position 0 is the cover) and the
-// counter that gives every page an id of its own for the page's whole life.
-/** @typedef {{ id: number, name: string, src: string, width: number, height: number }} PageEntry */
+// The book being made: the store that owns its pages, and the counter that
+// gives every page an id of its own for the page's whole life.
+import { createPageStore } from './store.js';
 
-/** @type {PageEntry[]} Changed in place, so every module sees the same list. */
-export const pageList = [];
+/** The page list (position 0 is the cover), the selection and their history. */
+export const store = createPageStore();
 
 let nextId = 1;
 

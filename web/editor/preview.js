@@ -1,12 +1,12 @@
 // The preview: the exact book that "Create Flipbook" would save, shown in a
-// frame over the editor. Inside the host the book is handed over and loaded
-// from the host's preview scheme; in a plain browser it comes from an object URL.
+// frame over the editor. The book is untrusted content: its frame is
+// sandboxed to scripts alone (no same origin, no navigating the editor away),
+// and the editor behind the layer is inert while it shows.
 import { el } from './elements.js';
-import { pageList } from './pages.js';
-import { displayTitle } from './workspace.js';
+import { store } from './pages.js';
 import { buildBook } from './create.js';
-import { inHost, setPreview, previewUrl } from './host.js';
-import { encodeUtf8 } from './utf8.js';
+import { displayTitle } from './settings.js';
+import { platform } from './platform.js';
 
 let currentUrl = null;
 // Counts openings, so that an opening overtaken by a later one while waiting
@@ -17,34 +17,49 @@ export function isPreviewOpen() {
   return !el.previewLayer.hidden;
 }
 
+function setEditorInert(inert) {
+  el.welcome.inert = inert;
+  el.editor.inert = inert;
+}
+
 export async function openPreview() {
-  if (pageList.length === 0) return;
+  if (store.pages.length === 0) return;
   closePreview();
   const opening = ++openings;
   // Never phone-optimised: the preview shows the pages as they were imported.
-  const doc = buildBook(pageList.map((page) => page.src));
-  let url;
-  if (inHost) {
-    await setPreview(await encodeUtf8(doc));
-    if (opening !== openings) return;
-    // A new address per opening, so the webview never shows a cached earlier book.
-    url = `${previewUrl()}?v=${Date.now()}`;
-  } else {
-    url = URL.createObjectURL(new Blob([doc], { type: 'text/html' }));
+  const doc = buildBook(store.pages.map((page) => page.src));
+  const url = await platform.showPreview(doc);
+  if (opening !== openings) {
+    platform.releasePreview(url);
+    return;
   }
   currentUrl = url;
   el.previewTitle.textContent = `Preview: ${displayTitle()}`;
+  setEditorInert(true);
   el.previewLayer.hidden = false;
   el.previewFrame.src = url;
   // Focus at once, so the book's own keys (arrows, Escape) work without a click.
   el.previewFrame.focus();
 }
 
+// A book in a frame of its own origin (the sandbox gives it none) can come up
+// without the focus its frame element had; it is handed over once loaded.
+function onFrameLoad() {
+  if (!isPreviewOpen() || !el.previewFrame.hasAttribute('src')) return;
+  if (document.activeElement === el.previewFrame || document.activeElement === document.body) {
+    el.previewFrame.contentWindow?.focus();
+  }
+}
+
 export function closePreview() {
+  const wasOpen = isPreviewOpen();
   el.previewLayer.hidden = true;
+  setEditorInert(false);
   el.previewFrame.removeAttribute('src');
-  if (currentUrl?.startsWith('blob:')) URL.revokeObjectURL(currentUrl);
+  platform.releasePreview(currentUrl);
   currentUrl = null;
+  // The focus was in the layer; give it back to the button that opened it.
+  if (wasOpen && !el.editor.hidden) el.preview.focus();
 }
 
 function onMessage(event) {
@@ -58,5 +73,6 @@ export function bindPreview() {
     openPreview().catch((error) => console.error(error));
   });
   el.previewClose.addEventListener('click', closePreview);
+  el.previewFrame.addEventListener('load', onFrameLoad);
   window.addEventListener('message', onMessage);
 }

@@ -1,0 +1,128 @@
+// Who owns a key press: an open dialog first, then the preview, and only then
+// the editor, with its shortcuts and the keys of the page grid. One handler
+// decides, so no key reaches pages hidden behind a dialog or the preview.
+import { el } from './elements.js';
+import { store } from './pages.js';
+import { isDialogOpen } from './dialogs.js';
+import { closePreview, isPreviewOpen, openPreview } from './preview.js';
+import { createFlipbook } from './create.js';
+import { redo, removePage, undo } from './workspace.js';
+import { idOfThumb, thumbOf, thumbOfId } from './grid.js';
+
+const LETTER_SHORTCUTS = { y: 'redo', o: 'add', s: 'create', p: 'preview' };
+const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
+
+/** The editor shortcut that `event` presses, or null. */
+function shortcutOf(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  const key = event.key.toLowerCase();
+  if (key === 'z') return event.shiftKey ? 'redo' : 'undo';
+  return event.shiftKey ? null : LETTER_SHORTCUTS[key] ?? null;
+}
+
+/** Fields where undo and redo are the field's own, for its text. */
+function isTextEntry(target) {
+  return (target instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(target.type))
+    || target instanceof HTMLTextAreaElement || target?.isContentEditable === true;
+}
+
+/** Controls that Delete and Backspace must never act from: text fields, switches, drop-downs. */
+function isFormControl(target) {
+  return target instanceof HTMLInputElement || target instanceof HTMLSelectElement
+    || target instanceof HTMLTextAreaElement;
+}
+
+function runShortcut(shortcut, event) {
+  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) return;
+  // The browser's own meaning (print, save the page, open a file) never applies here.
+  event.preventDefault();
+  if (shortcut === 'undo') undo();
+  else if (shortcut === 'redo') redo();
+  else if (event.repeat) return;
+  else if (shortcut === 'add') el.inputFiles.click();
+  else if (shortcut === 'create') createFlipbook();
+  else if (shortcut === 'preview' && !el.editor.hidden) openPreview().catch((error) => console.error(error));
+}
+
+/** How many thumbnails stand in one row of the grid. */
+function columnCount() {
+  return getComputedStyle(el.grid).gridTemplateColumns.split(' ').length;
+}
+
+/** Where the focus goes from the thumbnail at `position` for an arrow, Home or End; null for other keys. */
+function focusTarget(key, position, count) {
+  const targets = {
+    ArrowLeft: position - 1,
+    ArrowRight: position + 1,
+    ArrowUp: position - columnCount(),
+    ArrowDown: position + columnCount(),
+    Home: 0,
+    End: count - 1,
+  };
+  return key in targets ? Math.max(0, Math.min(count - 1, targets[key])) : null;
+}
+
+/** Keys on a focused thumbnail: select, remove, move the page, or move the focus. */
+function onThumbKey(event, thumb) {
+  const id = idOfThumb(thumb);
+  const position = store.positionOf(id);
+  const count = store.pages.length;
+  if (position < 0) return;
+  const plain = !(event.altKey || event.ctrlKey || event.metaKey || event.shiftKey);
+  if ((event.key === 'Enter' || event.key === ' ') && plain) {
+    event.preventDefault();
+    store.select(id);
+  } else if (event.key === 'Delete' || event.key === 'Backspace') {
+    event.preventDefault();
+    removePage(position);
+  } else if (event.altKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+    event.preventDefault();
+    const target = event.key === 'ArrowLeft' ? position - 1 : position + 2;
+    if (target < 0 || target > count) return;
+    store.move(position, target);
+    // Moving the element in the grid takes the focus from it.
+    thumbOfId(id)?.focus();
+  } else if (plain) {
+    const target = focusTarget(event.key, position, count);
+    if (target === null) return;
+    event.preventDefault();
+    thumbOfId(store.pages[target].id)?.focus();
+  }
+}
+
+/** Delete and Backspace elsewhere act on the selected page, never from a form control. */
+function removeSelected(event) {
+  if (el.editor.hidden || store.selectedId === null || isFormControl(event.target)) return;
+  const position = store.positionOf(store.selectedId);
+  if (position < 0) return;
+  event.preventDefault();
+  removePage(position);
+}
+
+function onKeyDown(event) {
+  const shortcut = shortcutOf(event);
+  if (isDialogOpen()) {
+    // The dialog handles its own keys; shortcuts wait until it is closed.
+    if (shortcut) event.preventDefault();
+    return;
+  }
+  if (isPreviewOpen()) {
+    if (event.key === 'Escape') closePreview();
+    else if (shortcut) event.preventDefault();
+    return;
+  }
+  if (shortcut) {
+    runShortcut(shortcut, event);
+    return;
+  }
+  const thumb = thumbOf(event.target);
+  if (thumb && (event.target === thumb || event.key === 'Delete' || event.key === 'Backspace')) {
+    onThumbKey(event, thumb);
+  } else if (event.key === 'Delete' || event.key === 'Backspace') {
+    removeSelected(event);
+  }
+}
+
+export function bindKeys() {
+  document.addEventListener('keydown', onKeyDown);
+}
