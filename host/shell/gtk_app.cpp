@@ -91,9 +91,13 @@ std::optional<std::string> ShellApp::start() {
   register_ipc_scheme(context_, *this);
   register_preview_scheme(context_, preview_);
   content_ = new_content_manager();
+  // 2D canvases are drawn on the CPU: the editor reads every canvas back
+  // (JPEG pages and thumbnails), and without a GPU an accelerated canvas
+  // goes through software GL, several times slower.
   settings_ = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE, nullptr);
+      "enable-back-forward-navigation-gestures", FALSE, "enable-2d-canvas-acceleration", FALSE,
+      nullptr);
 
   set_default_window_icons();
   WebViewSetup setup{context_, content_, settings_};
