@@ -14,17 +14,19 @@ export const FOLDERS = ['wasm', 'cmaps', 'standard_fonts', 'iccs'];
 const LEFT_OUT = /^quickjs-eval\./;
 const LICENCE = /^LICENSE/;
 
-// The component each licence file that comes with the data is about.
+// The component each licence file that comes with the data is about, and
+// the licence's name as describeLicense takes it.
 const COMPONENTS = {
-  'wasm/LICENSE_JBIG2': 'PDFium JBIG2 and CCITT decoder',
-  'wasm/LICENSE_PDFJS_JBIG2': 'PDF.js JBIG2 decoder build',
-  'wasm/LICENSE_OPENJPEG': 'OpenJPEG',
-  'wasm/LICENSE_PDFJS_OPENJPEG': 'PDF.js OpenJPEG decoder build',
-  'wasm/LICENSE_QCMS': 'qcms',
-  'wasm/LICENSE_PDFJS_QCMS': 'PDF.js qcms build',
-  'standard_fonts/LICENSE_FOXIT': 'Foxit standard fonts',
-  'standard_fonts/LICENSE_LIBERATION': 'Liberation fonts',
-  'iccs/LICENSE': 'CGATS001Compat colour profile',
+  'cmaps/LICENSE': ['Adobe CMaps', 'BSD-3-Clause'],
+  'wasm/LICENSE_JBIG2': ['PDFium JBIG2 and CCITT decoder', 'BSD-3-Clause'],
+  'wasm/LICENSE_PDFJS_JBIG2': ['PDF.js JBIG2 decoder build', 'Apache-2.0'],
+  'wasm/LICENSE_OPENJPEG': ['OpenJPEG', 'BSD-2-Clause'],
+  'wasm/LICENSE_PDFJS_OPENJPEG': ['PDF.js OpenJPEG decoder build', 'BSD-2-Clause'],
+  'wasm/LICENSE_QCMS': ['qcms', 'MIT'],
+  'wasm/LICENSE_PDFJS_QCMS': ['PDF.js qcms build', 'MIT'],
+  'standard_fonts/LICENSE_FOXIT': ['Foxit standard fonts', 'BSD-3-Clause'],
+  'standard_fonts/LICENSE_LIBERATION': ['Liberation fonts', 'GPL-2 with Font exception'],
+  'iccs/LICENSE': ['CGATS001Compat colour profile', 'CC0-1.0'],
 };
 
 function listed(pdfjsDir) {
@@ -40,11 +42,11 @@ export function dataFiles(pdfjsDir) {
   return listed(pdfjsDir).filter(({ name }) => !LEFT_OUT.test(name) && !LICENCE.test(name));
 }
 
-/** The licences that come with the served data, as `{ component, text }`. */
+/** The licences that come with the served data, as `{ component, licence, text }`. */
 export function dataLicences(pdfjsDir) {
   return listed(pdfjsDir).filter(({ name }) => LICENCE.test(name)).map(({ path, file }) => {
-    const component = COMPONENTS[path];
-    if (!component) throw new Error(`pdfjs-dist ships a licence file not yet named here: ${path}`);
-    return { component, text: readFileSync(file, 'utf8') };
+    if (!COMPONENTS[path]) throw new Error(`pdfjs-dist ships a licence file not yet named here: ${path}`);
+    const [component, licence] = COMPONENTS[path];
+    return { component, licence, text: readFileSync(file, 'utf8') };
   });
 }
