@@ -4,7 +4,7 @@ import { el } from './elements.js';
 import { pageList, takeNextId } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { countPhrase, defaultTitle, isImage, isPdf, sortByName } from './rules.js';
-import { ImportCancelled, ImportRefused, importPdf } from './pdf-import.js';
+import { ImportCancelled, ImportRefused, PdfImporter } from './pdf-import.js';
 import { askPassword } from './password-prompt.js';
 import { isWholeImage } from './image-check.js';
 import { thumbnailOf } from './thumbnail.js';
@@ -78,13 +78,14 @@ async function importBatch(files, signal) {
     return;
   }
   const cancel = { onCancel: cancelImports };
+  const pdfImporter = new PdfImporter();
   try {
     const batch = [];
     const damaged = [];
     for (const pdf of pdfs) {
       setBusy('Importing PDF…', pdf.name, cancel);
       try {
-        const result = await importPdf(pdf, {
+        const result = await pdfImporter.importPdf(pdf, {
           onProgress: (page, pageCount) => setBusy('Importing PDF…', `${pdf.name} · page ${page} of ${pageCount}`, cancel),
           askPassword,
           signal,
@@ -117,6 +118,7 @@ async function importBatch(files, signal) {
     const message = error instanceof ImportRefused ? error.message : failureMessage(error?.fileName, error?.message ?? error);
     setStatus(message, 'error');
   } finally {
+    pdfImporter.close();
     setBusy();
   }
 }

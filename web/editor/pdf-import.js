@@ -2,7 +2,8 @@
 // document with their own PDF.js and draw the pages handed to them, 2000 px
 // on the long side on white, as JPEG data URLs with a small thumbnail. Pages
 // come back in whatever order they finish and are put back in page order.
-// The workers end with the call, or at once when it is cancelled.
+// The workers serve the PDFs of one batch and end with it, or at once when
+// it is cancelled.
 import { takeNextId } from './pages.js';
 import { pdfPageName } from './rules.js';
 import { RenderClient } from './pdf/render-client.js';
@@ -34,69 +35,92 @@ function pageFailure(pageNumber, error) {
 }
 
 /**
- * The pages of a PDF file: `pages`, its page records (with thumbnails) in
- * page order, and `damaged`, `{ name, kind }` for each page drawn without
- * part of itself ('image' for an image that could not be decoded,
- * 'content' for the rest of the page).
- *
- * - `onProgress(page, pages)`: told which page is under way, counting the
- *   pages finished so far ("page 3 of 10" once two have finished).
- * - `askPassword(fileName, { wrong, signal })`: resolves with a password,
- *   or null to give up; without it, a protected PDF fails.
- * - `signal`: aborting it ends the workers at once and rejects with
- *   `ImportCancelled`.
- *
- * Fails with the library's error for a damaged or non-PDF file.
+ * Imports the PDFs of one batch. Its two renderers start with the first
+ * PDF and serve every PDF of the batch; `close` ends them.
  */
-export async function importPdf(file, { onProgress, askPassword, signal } = {}) {
-  if (signal?.aborted) throw new ImportCancelled();
-  const clients = [];
-  let cancel;
-  const cancelled = new Promise((_, reject) => { cancel = () => reject(new ImportCancelled()); });
-  cancelled.catch(() => {});
-  signal?.addEventListener('abort', cancel);
-  const whileRunning = (promise) => Promise.race([promise, cancelled]);
-  try {
-    let password = null;
-    const first = new RenderClient(async (reason) => {
-      try {
-        const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
-        if (answer === null) {
-          first.fail(new Error('no password was given.'));
-          return;
-        }
-        password = answer;
-        first.answerPassword(answer);
-      } catch (error) {
-        first.fail(error);
-      }
-    });
-    clients.push(first);
-    const { pageCount } = await whileRunning(first.open(file, null));
-    if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
+export class PdfImporter {
+  #clients = [];
 
-    const helpers = [];
-    for (let i = 1; i < Math.min(WORKERS, pageCount); i += 1) {
-      const helper = new RenderClient();
-      clients.push(helper);
-      helpers.push(helper);
+  #renderers() {
+    // Both start at once, so the second loads while the first opens the document.
+    while (this.#clients.length < WORKERS) this.#clients.push(new RenderClient());
+    return this.#clients;
+  }
+
+  /**
+   * The pages of a PDF file: `pages`, its page records (with thumbnails) in
+   * page order, and `damaged`, `{ name, kind }` for each page drawn without
+   * part of itself ('image' for an image that could not be decoded,
+   * 'content' for the rest of the page).
+   *
+   * - `onProgress(page, pages)`: told which page is under way, counting the
+   *   pages finished so far ("page 3 of 10" once two have finished).
+   * - `askPassword(fileName, { wrong, signal })`: resolves with a password,
+   *   or null to give up; without it, a protected PDF fails.
+   * - `signal`: aborting it ends the renderers at once (this importer is
+   *   done then) and rejects with `ImportCancelled`.
+   *
+   * Fails with the library's error for a damaged or non-PDF file.
+   */
+  async importPdf(file, { onProgress, askPassword, signal } = {}) {
+    if (signal?.aborted) throw new ImportCancelled();
+    let cancel;
+    const cancelled = new Promise((_, reject) => {
+      cancel = () => {
+        this.close();
+        reject(new ImportCancelled());
+      };
+    });
+    cancelled.catch(() => {});
+    signal?.addEventListener('abort', cancel);
+    const whileRunning = (promise) => Promise.race([promise, cancelled]);
+    try {
+      const [first, ...helpers] = this.#renderers();
+      let password = null;
+      const wanted = async (reason) => {
+        try {
+          const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
+          if (answer === null) throw new Error('no password was given.');
+          password = answer;
+          first.answerPassword(answer);
+        } catch (error) {
+          // The renderer waits on the prompt and cannot be told to stop: it ends.
+          first.fail(error);
+        }
+      };
+      const { pageCount } = await whileRunning(first.open(file, null, wanted));
+      if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
+      const rasters = await whileRunning(this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress));
+      const pages = [];
+      const damaged = [];
+      rasters.forEach(({ damage, ...raster }, index) => {
+        const page = { id: takeNextId(), name: pdfPageName(file.name, index + 1), ...raster };
+        pages.push(page);
+        if (damage) damaged.push({ name: page.name, kind: damage });
+      });
+      return { pages, damaged };
+    } finally {
+      signal?.removeEventListener('abort', cancel);
     }
-    const rasters = new Array(pageCount);
-    let nextPage = 1;
-    let finished = 0;
-    onProgress?.(1, pageCount);
-    await whileRunning(new Promise((resolve, reject) => {
-      const inFlight = new Map(clients.map((client) => [client, 0]));
+  }
+
+  /** Hands the pages out to the renderers as they get free; resolves with the rasters in page order. */
+  #renderAll(file, password, pageCount, [first, ...helpers], onProgress) {
+    return new Promise((resolve, reject) => {
+      const rasters = new Array(pageCount);
+      const inFlight = new Map();
+      let nextPage = 1;
+      let finished = 0;
       const feed = (client) => {
-        while (inFlight.get(client) < PER_WORKER && nextPage <= pageCount) {
+        while ((inFlight.get(client) ?? 0) < PER_WORKER && nextPage <= pageCount) {
           const pageNumber = nextPage++;
-          inFlight.set(client, inFlight.get(client) + 1);
+          inFlight.set(client, (inFlight.get(client) ?? 0) + 1);
           client.render(pageNumber).then((raster) => {
             rasters[pageNumber - 1] = raster;
             inFlight.set(client, inFlight.get(client) - 1);
             finished += 1;
             if (finished === pageCount) {
-              resolve();
+              resolve(rasters);
               return;
             }
             onProgress?.(Math.min(finished + 1, pageCount), pageCount);
@@ -104,19 +128,16 @@ export async function importPdf(file, { onProgress, askPassword, signal } = {}) 
           }, (error) => reject(pageFailure(pageNumber, error)));
         }
       };
+      onProgress?.(1, pageCount);
       feed(first);
-      for (const helper of helpers) helper.open(file, password).then(() => feed(helper), reject);
-    }));
-    const pages = [];
-    const damaged = [];
-    rasters.forEach(({ damage, ...raster }, index) => {
-      const page = { id: takeNextId(), name: pdfPageName(file.name, index + 1), ...raster };
-      pages.push(page);
-      if (damage) damaged.push({ name: page.name, kind: damage });
+      // The others open the document only now that it is known to open, and how.
+      if (pageCount > 1) for (const helper of helpers) helper.open(file, password).then(() => feed(helper), reject);
     });
-    return { pages, damaged };
-  } finally {
-    signal?.removeEventListener('abort', cancel);
-    for (const client of clients) client.terminate();
+  }
+
+  /** Ends the renderers at once, even in the middle of a page. */
+  close() {
+    for (const client of this.#clients) client.terminate();
+    this.#clients = [];
   }
 }

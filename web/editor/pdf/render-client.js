@@ -1,5 +1,6 @@
 // The editor's side of one PDF page renderer (render-worker.js): requests
 // with answers, the worker's password prompts, and the end of the worker.
+// One renderer opens one document at a time; opening another closes the last.
 
 /** Where the app serves PDF.js's decoders, CMaps, fonts and colour profiles. */
 const DATA_URL = new URL('/pdfjs/', self.location.href).href;
@@ -8,11 +9,9 @@ export class RenderClient {
   #worker;
   #pending = new Map();
   #nextId = 1;
-  #onPasswordWanted;
+  #onPasswordWanted = null;
 
-  /** `onPasswordWanted(reason)` is called when the document asks for a password. */
-  constructor(onPasswordWanted) {
-    this.#onPasswordWanted = onPasswordWanted;
+  constructor() {
     this.#worker = new Worker(new URL('./render-worker.js', import.meta.url), { type: 'module', name: 'PDF pages' });
     this.#worker.addEventListener('message', ({ data }) => this.#receive(data));
     // A worker that cannot start (or dies) fails whatever was asked of it.
@@ -48,8 +47,12 @@ export class RenderClient {
     });
   }
 
-  /** Opens the document: resolves with `{ pageCount }`. */
-  open(file, password) {
+  /**
+   * Opens the document: resolves with `{ pageCount }`. `onPasswordWanted(reason)`
+   * is called when the document asks for a password (reason 2: the last was wrong).
+   */
+  open(file, password, onPasswordWanted = null) {
+    this.#onPasswordWanted = onPasswordWanted;
     return this.#request('open', { file, password, dataUrl: DATA_URL });
   }
 

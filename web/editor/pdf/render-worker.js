@@ -49,9 +49,14 @@ function replyError(id, error) {
   self.postMessage({ id, error: { name: error?.name ?? 'Error', message: error?.message ?? String(error) } });
 }
 
+let task = null;
+
 async function open({ id, file, password, dataUrl }) {
   try {
-    const task = getDocument({
+    // One document at a time: the last one's memory goes first.
+    await task?.destroy();
+    pdf = null;
+    task = getDocument({
       data: new Uint8Array(await file.arrayBuffer()),
       password: password ?? undefined,
       // No run-time code generation, as the editor's policy demands.
