@@ -1,8 +1,8 @@
 // The editor inside the real host (WebKitGTK under Xvfb): start-up reveals
 // the main window, scanned PDFs are drawn by the page workers with data
-// from the app scheme, "Add Folder" goes through the host's folder chooser,
-// and files dropped through the host land as one batch without a title
-// suggestion.
+// from the app scheme, Cancel ends them, "Add Folder" goes through the
+// host's folder chooser, and files dropped through the host land as one
+// batch without a title suggestion.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
-import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
+import { LETTER, makePdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from '../browser/lib/scan-fixtures.mjs';
 
 let host;
@@ -100,6 +100,17 @@ test('scanned PDFs (CCITT G4, JPEG 2000, JBIG2) are drawn by the page workers in
   }));
   assert.deepEqual(result, { status: '', title: 'Guide', violations: [], pageThreadPdfjs: false });
   await startOver();
+});
+
+test('Cancel ends a PDF import in the middle of a page and adds nothing', async () => {
+  await dropInEditor([['slow.pdf', await slowPdf()]]);
+  await untilEditor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1');
+  await inEditor(() => (document.getElementById('busy-cancel').click(), true));
+  await untilEditor(() => document.getElementById('busy').hidden);
+  assert.deepEqual(await inEditor(() => ({
+    status: document.getElementById('welcome-status').textContent,
+    welcome: !document.getElementById('welcome').hidden,
+  })), { status: 'Import cancelled.', welcome: true });
 });
 
 function makeHoliday() {

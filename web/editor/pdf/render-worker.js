@@ -33,6 +33,7 @@ console.warn = (...args) => {
   consoleWarn(...args);
 };
 
+let task = null;
 let pdf = null;
 let answerPassword = null;
 const queue = [];
@@ -48,8 +49,6 @@ function reply(id, value) {
 function replyError(id, error) {
   self.postMessage({ id, error: { name: error?.name ?? 'Error', message: error?.message ?? String(error) } });
 }
-
-let task = null;
 
 async function open({ id, file, password, dataUrl }) {
   try {
