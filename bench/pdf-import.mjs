@@ -11,6 +11,11 @@
 // Goals: Chromium within 1.5× of pdftoppm, the host within 2×. Reported,
 // not asserted.
 //
+// A loaded machine gives a program of one thread (pdftoppm) a larger share
+// than one of two, so the CPU time each uses is reported too: half the
+// editor's CPU time over pdftoppm's is the ratio to expect on an idle
+// machine of two cores.
+//
 // The PDF is an A4 document of text and a photo per page, made here with
 // pdf-lib; every page's photo has bytes of its own so that no renderer can
 // reuse one page's decoded image for the next.
@@ -23,6 +28,7 @@ import { launchChromium } from '../tests/browser/lib/chromium.mjs';
 import { serveFolder } from '../tests/browser/lib/serve.mjs';
 import { WEB_ROOT } from '../tests/browser/lib/editor-page.mjs';
 import { launchTestHost, testHostPath } from '../tests/gui/lib/app.mjs';
+import { childrenCpuSeconds, cpuSeconds, descendants } from './lib/processes.mjs';
 
 const PAGES = 50;
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
@@ -112,6 +118,28 @@ async function finished(evaluate) {
   return at;
 }
 
+/** CPU seconds of `pids` now, by process. */
+function cpuByProcess(pids) {
+  return new Map(pids.map((pid) => [pid, cpuSeconds(pid)]));
+}
+
+/** CPU seconds used between two readings; processes started meanwhile count whole. */
+function cpuUsed(before, after) {
+  let used = 0;
+  for (const [pid, seconds] of after) used += seconds - (before.get(pid) ?? 0);
+  return used;
+}
+
+/** Times `act` and the CPU time the processes `family()` use meanwhile. */
+async function measured(family, act) {
+  const before = cpuByProcess(family());
+  const start = Date.now();
+  await act();
+  return { time: Date.now() - start, cpu: cpuUsed(before, cpuByProcess(family())) };
+}
+
+let hostFamily = () => [];
+
 async function startChromium() {
   const server = await serveFolder(WEB_ROOT);
   const browser = await launchChromium();
@@ -124,10 +152,17 @@ async function startChromium() {
         await page.goto(`${server.url}/`);
         await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
         await page.evaluate(watchGrid, PAGES);
-        const start = Date.now();
-        await page.setInputFiles('#input-pdf', pdfPath);
-        await page.waitForFunction(() => window.__gridFull || window.__importError, null, { timeout: 600_000, polling: 50 });
-        return await finished((js) => page.evaluate(js)) - start;
+        const family = () => {
+          const host = new Set(hostFamily());
+          return descendants(process.pid).filter((pid) => !host.has(pid));
+        };
+        let start;
+        const { cpu } = await measured(family, async () => {
+          start = Date.now();
+          await page.setInputFiles('#input-pdf', pdfPath);
+          await page.waitForFunction(() => window.__gridFull || window.__importError, null, { timeout: 600_000, polling: 50 });
+        });
+        return { time: await finished((js) => page.evaluate(js)) - start, cpu };
       } finally {
         await page.close();
       }
@@ -143,17 +178,22 @@ async function startHost() {
   const host = await launchTestHost();
   const inEditor = (js, ...args) => host.evaluate('main', js, ...args);
   await host.waitForMainWindow({ timeout: 30_000 });
+  const pid = host.process.pid;
+  hostFamily = () => [pid, ...descendants(pid)];
   return {
     label: 'host (WebKitGTK)',
     async run(pdfPath) {
       await inEditor(() => (document.getElementById('reset').click(), true));
       await inEditor(watchGrid, PAGES);
       await host.answerFileChooser([pdfPath]);
-      const start = Date.now();
-      // The host answers the chooser the click opens with the PDF's path.
-      await inEditor(() => (document.getElementById('pick-pdf').click(), true));
-      await host.waitFor(() => inEditor(() => window.__gridFull || window.__importError), { timeout: 600_000, interval: 50 });
-      return await finished((js) => inEditor(js)) - start;
+      let start;
+      const { cpu } = await measured(hostFamily, async () => {
+        start = Date.now();
+        // The host answers the chooser the click opens with the PDF's path.
+        await inEditor(() => (document.getElementById('pick-pdf').click(), true));
+        await host.waitFor(() => inEditor(() => window.__gridFull || window.__importError), { timeout: 600_000, interval: 50 });
+      });
+      return { time: await finished((js) => inEditor(js)) - start, cpu };
     },
     close: () => host.close(),
   };
@@ -161,13 +201,15 @@ async function startHost() {
 
 function popplerRun(pdfPath, folder) {
   const out = mkdtempSync(join(folder, 'poppler-'));
+  const cpuBefore = childrenCpuSeconds();
   const start = performance.now();
   execFileSync('pdftoppm', ['-scale-to', '2000', '-jpeg', '-jpegopt', 'quality=88', pdfPath, join(out, 'page')]);
   const time = performance.now() - start;
+  const cpu = childrenCpuSeconds() - cpuBefore;
   const made = readdirSync(out).length;
   rmSync(out, { recursive: true, force: true });
   if (made !== PAGES) throw new Error(`pdftoppm made ${made} pages, not ${PAGES}`);
-  return time;
+  return { time, cpu };
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'vellumo-bench-pdf-'));
@@ -181,31 +223,34 @@ try {
   else console.log(`host runs skipped: no ${testHostPath} (make build)`);
 
   const floor = [];
-  const times = editors.map(() => []);
+  const runs = editors.map(() => []);
   const loads = [loadavg()[0]];
   for (let round = 1; round <= RUNS; round += 1) {
     floor.push(popplerRun(pdfPath, folder));
-    for (const [i, editor] of editors.entries()) times[i].push(await editor.run(pdfPath));
+    for (const [i, editor] of editors.entries()) runs[i].push(await editor.run(pdfPath));
     loads.push(loadavg()[0]);
-    console.log(`round ${round}: pdftoppm ${seconds(floor.at(-1))}, `
-      + editors.map((editor, i) => `${editor.label} ${seconds(times[i].at(-1))}`).join(', '));
+    console.log(`round ${round}: pdftoppm ${seconds(floor.at(-1).time)}, `
+      + editors.map((editor, i) => `${editor.label} ${seconds(runs[i].at(-1).time)}`).join(', '));
   }
 
   console.log(`${PAGES}-page A4 PDF of text and photos (${(size / 1048576).toFixed(1)} MB), 2000 px long side, JPEG 0.88`);
   console.log(`load average (1 min) over the runs: ${loads.map((load) => load.toFixed(1)).join(', ')} on ${cpus().length} cores`);
-  console.log(`${''.padEnd(20)}${'median'.padStart(10)}${'pages/s'.padStart(10)}${'× floor'.padStart(10)}   runs`);
-  const rows = [['pdftoppm (floor)', floor], ...editors.map((editor, i) => [editor.label, times[i]])];
-  const floorMedian = median(floor);
-  for (const [label, runs] of rows) {
-    const mid = median(runs);
+  console.log(`${''.padEnd(20)}${'median'.padStart(10)}${'pages/s'.padStart(10)}${'× floor'.padStart(10)}${'CPU'.padStart(10)}   runs`);
+  const rows = [['pdftoppm (floor)', floor], ...editors.map((editor, i) => [editor.label, runs[i]])];
+  const floorTime = median(floor.map(({ time }) => time));
+  for (const [label, measures] of rows) {
+    const mid = median(measures.map(({ time }) => time));
+    const cpu = median(measures.map(({ cpu }) => cpu));
     console.log(`${label.padEnd(20)}${seconds(mid).padStart(10)}${(PAGES / (mid / 1000)).toFixed(1).padStart(10)}`
-      + `${(mid / floorMedian).toFixed(2).padStart(10)}   ${runs.map(seconds).join(', ')}`);
+      + `${(mid / floorTime).toFixed(2).padStart(10)}${`${cpu.toFixed(1)} s`.padStart(10)}   ${measures.map(({ time }) => seconds(time)).join(', ')}`);
   }
   for (const [i, editor] of editors.entries()) {
     // Each round's own ratio, so a load that changes between rounds cancels out.
-    const ratio = median(times[i].map((time, round) => time / floor[round]));
+    const ratio = median(runs[i].map(({ time }, round) => time / floor[round].time));
+    const idle = median(runs[i].map(({ cpu }, round) => cpu / cpus().length / floor[round].cpu));
     const goal = GOALS[editor.label];
-    console.log(`${editor.label}: ${ratio.toFixed(2)}× pdftoppm, median of the rounds (goal ≤ ${goal}×): ${ratio <= goal ? 'met' : 'NOT met'}`);
+    console.log(`${editor.label}: ${ratio.toFixed(2)}× pdftoppm, median of the rounds (goal ≤ ${goal}×): ${ratio <= goal ? 'met' : 'NOT met'}; `
+      + `${idle.toFixed(2)}× expected on an idle machine from the CPU time`);
   }
 } finally {
   for (const editor of editors) await editor.close();

@@ -9,6 +9,7 @@
 //               { id, type: 'render', pageNumber }
 // Messages out: { id, value } or { id, error: { name, message } }
 //               { passwordWanted: reason }      (1: needed, 2: wrong)
+import './bitmap-image-decoder.js';
 import * as parser from 'pdfjs-dist/build/pdf.worker.min.mjs';
 import { VerbosityLevel, getDocument } from 'pdfjs-dist';
 import { OffscreenCanvasFactory, NoFilterFactory } from './worker-factories.js';
