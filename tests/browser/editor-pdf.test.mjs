@@ -10,7 +10,7 @@ import {
 } from './lib/editor-page.mjs';
 import { serveFolder } from './lib/serve.mjs';
 import {
-  A4_LANDSCAPE, LETTER, brochure, brokenImagePdf, damagedPdf, encryptedPdf, makePdf, pagelessPdf, slowPdf,
+  A4_LANDSCAPE, LETTER, PHOTO_LEFT, brochure, brokenImagePdf, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
 } from './lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './lib/scan-fixtures.mjs';
 import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './lib/font-fixtures.mjs';
@@ -112,7 +112,7 @@ function watchTrouble(page) {
   return trouble;
 }
 
-test('scans and fonts of every kind are drawn under the app\'s policy, nothing refused', async () => {
+test('scans, fonts of every kind and photos are drawn under the app\'s policy, nothing refused', async () => {
   const cases = [
     // file, its ink
     ['scan g4.pdf', ccittScan(), SCAN_INK],
@@ -123,6 +123,7 @@ test('scans and fonts of every kind are drawn under the app\'s policy, nothing r
     ['font standard.pdf', await standardFontPdf(), FONT_INK],
     ['font truetype.pdf', await trueTypePdf(), FONT_INK],
     ['font type3.pdf', await type3Pdf(), FONT_INK],
+    ['photo.pdf', await photoPdf(), PHOTO_LEFT],
   ];
   const page = await openEditor(policed);
   const trouble = watchTrouble(page);

@@ -1,5 +1,5 @@
 // The editor inside the real host (WebKitGTK under Xvfb): start-up reveals
-// the main window, scanned PDFs are drawn by the page workers with data
+// the main window, scans and photos are drawn by the page workers with data
 // from the app scheme, Cancel ends them, "Add Folder" goes through the
 // host's folder chooser, and files dropped through the host land as one
 // batch without a title suggestion.
@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
-import { LETTER, makePdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
+import { LETTER, PHOTO_LEFT, PHOTO_RIGHT, makePdf, photoPdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from '../browser/lib/scan-fixtures.mjs';
 
 let host;
@@ -56,8 +56,8 @@ function dropInEditor(files) {
   }, files.map(([name, bytes]) => [name, bytes.toString('base64')]));
 }
 
-/** How dark each grid picture is inside `box` (fractions of the picture): 0 white, 1 black. */
-function inkOfPages(box) {
+/** The mean colour, [r, g, b], of each grid picture inside `box` (fractions of the picture). */
+function coloursOfPages(box) {
   return inEditor(async (box) => Promise.all([...document.querySelectorAll('#grid .thumb__image')].map(async (image) => {
     await image.decode();
     const canvas = document.createElement('canvas');
@@ -69,28 +69,38 @@ function inkOfPages(box) {
     const x = Math.floor(left * canvas.width);
     const y = Math.floor(top * canvas.height);
     const { data } = context.getImageData(x, y, Math.ceil(right * canvas.width) - x, Math.ceil(bottom * canvas.height) - y);
-    let darkness = 0;
-    for (let i = 0; i < data.length; i += 4) darkness += 1 - (data[i] * 0.3 + data[i + 1] * 0.59 + data[i + 2] * 0.11) / 255;
-    return darkness / (data.length / 4);
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c += 1) sum[c] += data[i + c];
+    return sum.map((value) => value / (data.length / 4));
   })), box);
 }
 
-test('scanned PDFs (CCITT G4, JPEG 2000, JBIG2) are drawn by the page workers inside the host', async () => {
+/** How dark each grid picture is inside `box`: 0 white, 1 black. */
+async function inkOfPages(box) {
+  return (await coloursOfPages(box)).map(([r, g, b]) => 1 - (r * 0.3 + g * 0.59 + b * 0.11) / 255);
+}
+
+test('scans (CCITT G4, JPEG 2000, JBIG2) and photos are drawn by the page workers inside the host', async () => {
   await inEditor(() => {
     window.__violations = [];
     document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
     return true;
   });
-  await dropInEditor([['Guide.pdf', await makePdf([LETTER])], ['scan g4.pdf', ccittScan()],
+  await dropInEditor([['Guide.pdf', await makePdf([LETTER])], ['photo.pdf', await photoPdf()], ['scan g4.pdf', ccittScan()],
     ['scan jbig2.pdf', await jbig2Scan()], ['scan jpeg2000.pdf', await jpeg2000Scan()]]);
-  await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 4 && document.getElementById('busy').hidden, 300_000);
-  assert.deepEqual(await names(), ['Guide p1', 'scan g4 p1', 'scan jbig2 p1', 'scan jpeg2000 p1']);
+  await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 5 && document.getElementById('busy').hidden, 300_000);
+  assert.deepEqual(await names(), ['Guide p1', 'photo p1', 'scan g4 p1', 'scan jbig2 p1', 'scan jpeg2000 p1']);
   const ink = await inkOfPages(SCAN_INK);
   for (const [index, name] of ['scan g4', 'scan jbig2', 'scan jpeg2000'].entries()) {
-    assert.ok(ink[index + 1] > 0.02, `${name} drawn (ink ${ink[index + 1].toFixed(3)})`);
+    assert.ok(ink[index + 2] > 0.02, `${name} drawn (ink ${ink[index + 2].toFixed(3)})`);
   }
   const blank = await inkOfPages([0.6, 0.8, 0.95, 0.95]);
   assert.ok(blank.every((value) => value < 0.01), `white where the pages are empty: ${blank}`);
+  // The photo's JPEG is decoded by the engine: its two halves keep their colours.
+  const [red] = (await coloursOfPages(PHOTO_LEFT)).slice(1);
+  const [blue] = (await coloursOfPages(PHOTO_RIGHT)).slice(1);
+  assert.ok(red[0] > 170 && red[1] < 70 && red[2] < 70, `red half: ${red}`);
+  assert.ok(blue[2] > 170 && blue[0] < 70 && blue[1] < 100, `blue half: ${blue}`);
   const result = await inEditor(() => ({
     status: document.getElementById('status').textContent,
     title: document.getElementById('title').value,

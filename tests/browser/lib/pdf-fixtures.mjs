@@ -87,3 +87,18 @@ export async function slowPdf() {
   page.node.set(PDFName.of('Contents'), pdf.context.register(pdf.context.flateStream(content)));
   return Buffer.from(await pdf.save());
 }
+
+/**
+ * A page with a JPEG photo of two halves, red on the left and blue on the
+ * right, over the middle of the page (PHOTO_LEFT and PHOTO_RIGHT).
+ */
+export async function photoPdf() {
+  const jpeg = execFileSync('convert', ['-size', '200x300', 'xc:#d02020', 'xc:#2040d0', '+append', '-quality', '90', 'jpg:-']);
+  const pdf = await PDFDocument.create();
+  const page = pdf.addPage(LETTER);
+  page.drawImage(await pdf.embedJpg(jpeg), { x: 106, y: 246, width: 400, height: 300 });
+  return Buffer.from(await pdf.save());
+}
+/** Where the photo's halves are, as fractions of the page: [left, top, right, bottom]. */
+export const PHOTO_LEFT = [0.2, 0.35, 0.45, 0.65];
+export const PHOTO_RIGHT = [0.55, 0.35, 0.8, 0.65];
