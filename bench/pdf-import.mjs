@@ -1,34 +1,42 @@
 // How fast the editor turns a 50-page PDF into pages (each rendered 2000 px
 // on its long side and kept as a JPEG at quality 0.88), in headless Chromium
-// and in the real host (WebKitGTK), compared in the same run with poppler's
+// and in the real host (WebKitGTK), against poppler's
 // `pdftoppm -scale-to 2000 -jpeg -jpegopt quality=88` on the same file, the
-// native floor.
+// native floor. The three are run in turn, round after round, so that a
+// shared machine's load falls on all of them alike; the ratios to the floor
+// are the figures to read. The load average is printed beside them.
 //
 // Editor time: from handing the file to the PDF input to the 50th thumbnail
 // in the grid (one render of the grid at the end of the batch).
-// Goal: within 2× of pdftoppm. Reported, not asserted.
+// Goals: Chromium within 1.5× of pdftoppm, the host within 2×. Reported,
+// not asserted.
+//
+// A loaded machine gives a program of one thread (pdftoppm) a larger share
+// than one of two, so the CPU time each uses is reported too: half the
+// editor's CPU time over pdftoppm's is the ratio to expect on an idle
+// machine of two cores.
 //
 // The PDF is an A4 document of text and a photo per page, made here with
 // pdf-lib; every page's photo has bytes of its own so that no renderer can
 // reuse one page's decoded image for the next.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PDFDocument, StandardFonts, rgb } from 'pdf-lib';
 import { launchChromium } from '../tests/browser/lib/chromium.mjs';
 import { serveFolder } from '../tests/browser/lib/serve.mjs';
 import { WEB_ROOT } from '../tests/browser/lib/editor-page.mjs';
 import { launchTestHost, testHostPath } from '../tests/gui/lib/app.mjs';
+import { childrenCpuSeconds, cpuSeconds, descendants } from './lib/processes.mjs';
 
 const PAGES = 50;
-// An editor run takes a minute or more on a small machine, so one by default.
-const RUNS = Number(process.env.BENCH_RUNS) || 1;
-const FLOOR_RUNS = Math.max(RUNS, 3);
-const GOAL = 2;
+const RUNS = Number(process.env.BENCH_RUNS) || 3;
+const GOALS = { Chromium: 1.5, 'host (WebKitGTK)': 2 };
 const A4 = [595, 842];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
 
 const WORDS = ('the book opens on its cover and every page turns with a soft curl while the reader '
   + 'follows chapters about rivers harbours mountains and the people who mapped them over many '
@@ -110,90 +118,141 @@ async function finished(evaluate) {
   return at;
 }
 
-async function chromiumRuns(pdfPath) {
-  const server = await serveFolder(WEB_ROOT);
-  const browser = await launchChromium();
-  const times = [];
-  try {
-    for (let i = 0; i < RUNS; i += 1) {
-      // A fresh page per run, so no run starts with a warm editor.
-      const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-      await page.goto(`${server.url}/`);
-      await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
-      await page.evaluate(watchGrid, PAGES);
-      const start = Date.now();
-      await page.setInputFiles('#input-pdf', pdfPath);
-      await page.waitForFunction(() => window.__gridFull || window.__importError, null, { timeout: 600_000, polling: 50 });
-      times.push(await finished((js) => page.evaluate(js)) - start);
-      console.log(`Chromium run ${i + 1}: ${(times.at(-1) / 1000).toFixed(1)} s`);
-      await page.close();
-    }
-  } finally {
-    await browser.close();
-    await server.close();
-  }
-  return times;
+/** CPU seconds of `pids` now, by process. */
+function cpuByProcess(pids) {
+  return new Map(pids.map((pid) => [pid, cpuSeconds(pid)]));
 }
 
-async function hostRuns(pdfPath) {
+/** CPU seconds used between two readings; processes started meanwhile count whole. */
+function cpuUsed(before, after) {
+  let used = 0;
+  for (const [pid, seconds] of after) used += seconds - (before.get(pid) ?? 0);
+  return used;
+}
+
+/** Times `act` and the CPU time the processes `family()` use meanwhile. */
+async function measured(family, act) {
+  const before = cpuByProcess(family());
+  const start = Date.now();
+  await act();
+  return { time: Date.now() - start, cpu: cpuUsed(before, cpuByProcess(family())) };
+}
+
+let hostFamily = () => [];
+
+async function startChromium() {
+  const server = await serveFolder(WEB_ROOT);
+  const browser = await launchChromium();
+  return {
+    label: 'Chromium',
+    async run(pdfPath) {
+      // A fresh page per run, so no run starts with a warm editor.
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+      try {
+        await page.goto(`${server.url}/`);
+        await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
+        await page.evaluate(watchGrid, PAGES);
+        const family = () => {
+          const host = new Set(hostFamily());
+          return descendants(process.pid).filter((pid) => !host.has(pid));
+        };
+        let start;
+        const { cpu } = await measured(family, async () => {
+          start = Date.now();
+          await page.setInputFiles('#input-pdf', pdfPath);
+          await page.waitForFunction(() => window.__gridFull || window.__importError, null, { timeout: 600_000, polling: 50 });
+        });
+        return { time: await finished((js) => page.evaluate(js)) - start, cpu };
+      } finally {
+        await page.close();
+      }
+    },
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+async function startHost() {
   const host = await launchTestHost();
-  const times = [];
   const inEditor = (js, ...args) => host.evaluate('main', js, ...args);
-  try {
-    await host.waitForMainWindow({ timeout: 30_000 });
-    for (let i = 0; i < RUNS; i += 1) {
+  await host.waitForMainWindow({ timeout: 30_000 });
+  const pid = host.process.pid;
+  hostFamily = () => [pid, ...descendants(pid)];
+  return {
+    label: 'host (WebKitGTK)',
+    async run(pdfPath) {
       await inEditor(() => (document.getElementById('reset').click(), true));
       await inEditor(watchGrid, PAGES);
       await host.answerFileChooser([pdfPath]);
-      const start = Date.now();
-      // The host answers the chooser the click opens with the PDF's path.
-      await inEditor(() => (document.getElementById('pick-pdf').click(), true));
-      await host.waitFor(() => inEditor(() => window.__gridFull || window.__importError), { timeout: 600_000, interval: 50 });
-      times.push(await finished((js) => inEditor(js)) - start);
-      console.log(`host run ${i + 1}: ${(times.at(-1) / 1000).toFixed(1)} s`);
-    }
-  } finally {
-    await host.close();
-  }
-  return times;
+      let start;
+      const { cpu } = await measured(hostFamily, async () => {
+        start = Date.now();
+        // The host answers the chooser the click opens with the PDF's path.
+        await inEditor(() => (document.getElementById('pick-pdf').click(), true));
+        await host.waitFor(() => inEditor(() => window.__gridFull || window.__importError), { timeout: 600_000, interval: 50 });
+      });
+      return { time: await finished((js) => inEditor(js)) - start, cpu };
+    },
+    close: () => host.close(),
+  };
 }
 
-function popplerRuns(pdfPath, folder) {
-  const times = [];
-  for (let i = 0; i < FLOOR_RUNS; i += 1) {
-    const out = mkdtempSync(join(folder, 'poppler-'));
-    const start = performance.now();
-    execFileSync('pdftoppm', ['-scale-to', '2000', '-jpeg', '-jpegopt', 'quality=88', pdfPath, join(out, 'page')]);
-    times.push(performance.now() - start);
-    const made = readdirSync(out).length;
-    rmSync(out, { recursive: true, force: true });
-    if (made !== PAGES) throw new Error(`pdftoppm made ${made} pages, not ${PAGES}`);
-  }
-  return times;
+function popplerRun(pdfPath, folder) {
+  const out = mkdtempSync(join(folder, 'poppler-'));
+  const cpuBefore = childrenCpuSeconds();
+  const start = performance.now();
+  execFileSync('pdftoppm', ['-scale-to', '2000', '-jpeg', '-jpegopt', 'quality=88', pdfPath, join(out, 'page')]);
+  const time = performance.now() - start;
+  const cpu = childrenCpuSeconds() - cpuBefore;
+  const made = readdirSync(out).length;
+  rmSync(out, { recursive: true, force: true });
+  if (made !== PAGES) throw new Error(`pdftoppm made ${made} pages, not ${PAGES}`);
+  return { time, cpu };
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'vellumo-bench-pdf-'));
+const editors = [];
 try {
   const pdfPath = await makeBenchPdf(folder);
   const { size } = statSync(pdfPath);
-  const rows = [['pdftoppm (floor)', popplerRuns(pdfPath, folder)], ['Chromium', await chromiumRuns(pdfPath)]];
+  editors.push(await startChromium());
   // The host needs a build of its own; without one the browser figures still stand.
-  if (existsSync(testHostPath)) rows.push(['host (WebKitGTK)', await hostRuns(pdfPath)]);
+  if (existsSync(testHostPath)) editors.push(await startHost());
   else console.log(`host runs skipped: no ${testHostPath} (make build)`);
 
-  console.log(`${PAGES}-page A4 PDF of text and photos (${(size / 1048576).toFixed(1)} MB), 2000 px long side, JPEG 0.88`);
-  console.log(`${''.padEnd(20)}${'median'.padStart(10)}${'pages/s'.padStart(10)}${'× floor'.padStart(10)}   runs`);
-  const floor = median(rows[0][1]);
-  const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
-  for (const [label, times] of rows) {
-    const mid = median(times);
-    console.log(`${label.padEnd(20)}${seconds(mid).padStart(10)}${(PAGES / (mid / 1000)).toFixed(1).padStart(10)}`
-      + `${(mid / floor).toFixed(1).padStart(10)}   ${times.map(seconds).join(', ')}`);
+  const floor = [];
+  const runs = editors.map(() => []);
+  const loads = [loadavg()[0]];
+  for (let round = 1; round <= RUNS; round += 1) {
+    floor.push(popplerRun(pdfPath, folder));
+    for (const [i, editor] of editors.entries()) runs[i].push(await editor.run(pdfPath));
+    loads.push(loadavg()[0]);
+    console.log(`round ${round}: pdftoppm ${seconds(floor.at(-1).time)}, `
+      + editors.map((editor, i) => `${editor.label} ${seconds(runs[i].at(-1).time)}`).join(', '));
   }
-  for (const [label, times] of rows.slice(1)) {
-    const ratio = median(times) / floor;
-    console.log(`${label}: ${ratio.toFixed(2)}× pdftoppm (goal ≤ ${GOAL}×): ${ratio <= GOAL ? 'met' : 'NOT met'}`);
+
+  console.log(`${PAGES}-page A4 PDF of text and photos (${(size / 1048576).toFixed(1)} MB), 2000 px long side, JPEG 0.88`);
+  console.log(`load average (1 min) over the runs: ${loads.map((load) => load.toFixed(1)).join(', ')} on ${cpus().length} cores`);
+  console.log(`${''.padEnd(20)}${'median'.padStart(10)}${'pages/s'.padStart(10)}${'× floor'.padStart(10)}${'CPU'.padStart(10)}   runs`);
+  const rows = [['pdftoppm (floor)', floor], ...editors.map((editor, i) => [editor.label, runs[i]])];
+  const floorTime = median(floor.map(({ time }) => time));
+  for (const [label, measures] of rows) {
+    const mid = median(measures.map(({ time }) => time));
+    const cpu = median(measures.map(({ cpu }) => cpu));
+    console.log(`${label.padEnd(20)}${seconds(mid).padStart(10)}${(PAGES / (mid / 1000)).toFixed(1).padStart(10)}`
+      + `${(mid / floorTime).toFixed(2).padStart(10)}${`${cpu.toFixed(1)} s`.padStart(10)}   ${measures.map(({ time }) => seconds(time)).join(', ')}`);
+  }
+  for (const [i, editor] of editors.entries()) {
+    // Each round's own ratio, so a load that changes between rounds cancels out.
+    const ratio = median(runs[i].map(({ time }, round) => time / floor[round].time));
+    const idle = median(runs[i].map(({ cpu }, round) => cpu / cpus().length / floor[round].cpu));
+    const goal = GOALS[editor.label];
+    console.log(`${editor.label}: ${ratio.toFixed(2)}× pdftoppm, median of the rounds (goal ≤ ${goal}×): ${ratio <= goal ? 'met' : 'NOT met'}; `
+      + `${idle.toFixed(2)}× expected on an idle machine from the CPU time`);
   }
 } finally {
+  for (const editor of editors) await editor.close();
   rmSync(folder, { recursive: true, force: true });
 }

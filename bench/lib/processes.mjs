@@ -28,3 +28,28 @@ export function residentMemory(pid) {
     return { name: '', bytes: 0 };
   }
 }
+
+// /proc counts CPU time in clock ticks of 1/100 s on Linux.
+const TICKS_PER_SECOND = 100;
+
+function statFields(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  // Fields after the command name, which may hold spaces: state is field 3.
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+/** CPU seconds the process has used so far, all its threads (0 once it has gone). */
+export function cpuSeconds(pid) {
+  try {
+    const fields = statFields(pid);
+    return (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+  } catch {
+    return 0;
+  }
+}
+
+/** CPU seconds used by the children this process has waited for (such as execFileSync's). */
+export function childrenCpuSeconds() {
+  const fields = statFields('self');
+  return (Number(fields[13]) + Number(fields[14])) / TICKS_PER_SECOND;
+}

@@ -85,9 +85,13 @@ Result<void> ShellApp::start(GtkApplication* application) {
   register_ipc_scheme(context_.get(), bridge_);
   register_preview_scheme(context_.get(), preview_);
   content_ = new_content_manager();
+  // 2D canvases are drawn on the CPU: the editor reads every canvas back
+  // (JPEG pages and thumbnails), and without a GPU an accelerated canvas
+  // goes through software GL, several times slower.
   settings_ = adopt(webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE, nullptr));
+      "enable-back-forward-navigation-gestures", FALSE, "enable-2d-canvas-acceleration", FALSE,
+      nullptr));
 
   set_default_window_icons();
   WebViewSetup setup{context_.get(), content_.get(), settings_.get()};

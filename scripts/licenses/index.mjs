@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { describeLicense, identifyText, splitExpression } from './catalogue.mjs';
 import { licensesOfCopyright } from './debian.mjs';
 import { bundledPackages } from './npm.mjs';
+import { dataLicences } from '../pdfjs-data.mjs';
 import { debianSystem, hostLibraries } from './host.mjs';
 import { assembleList, moduleSource } from './assemble.mjs';
 
@@ -39,6 +40,12 @@ export function collectMentions(root, { system = debianSystem, commonDir = '/usr
       ? describeLicense(names[0])
       : { ...identifyText(pkg.text), ...(pkg.license ? { license: pkg.license } : {}) };
     mentions.push({ component, ...described, text: pkg.text });
+    // The data the editor serves beside PDF.js brings components of its own.
+    if (pkg.name === 'pdfjs-dist') {
+      for (const { component: part, licence, text } of dataLicences(pkg.dir)) {
+        mentions.push({ component: `${part}, with pdfjs-dist ${pkg.version}`, ...describeLicense(licence), text });
+      }
+    }
   }
   for (const library of hostLibraries(readCmakeTree(join(root, 'host')), system)) {
     const component = `${library.name} ${library.version}`;

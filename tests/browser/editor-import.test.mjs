@@ -2,6 +2,7 @@
 // files, the suggested title, and drops of files and folders.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -63,32 +64,51 @@ test('files that are not PNG, JPEG or PDF are skipped and counted', async () => 
   await page.close();
 });
 
-test('a batch with only unusable files leaves the welcome view as it was', async () => {
+test('a batch with only unusable files leaves the welcome view as it was, and says so there', async () => {
   const page = await openEditor(suite);
   await pick(page, [text('notes.txt')]);
   assert.equal(await page.isVisible('#welcome'), true);
   assert.equal(await page.isHidden('#busy'), true);
   assert.equal(await page.inputValue('#title'), '');
+  assert.deepEqual(await statusOf(page), { text: 'Only PNG, JPG or PDF files can be used.', kind: 'error', shown: true });
+  assert.equal(await page.isVisible('#welcome-status'), true);
   await page.close();
 });
 
-test('an image that does not decode fails its whole batch, PDF pages included', async () => {
+test('an image that is damaged or cut off fails its whole batch, PDF pages included, and is named', async () => {
   const good = png(40, 40);
+  const photo = execFileSync('convert', ['-size', '120x90', 'plasma:fractal', 'jpg:-']);
+  const incomplete = 'the image is incomplete; the file may have been cut off.';
   const cases = [
-    ['empty.png', Buffer.alloc(0)],
-    ['cut.png', good.subarray(0, 40)],
-    ['letter.png', Buffer.from('Dear reader, this is text.')],
+    ['empty.png', Buffer.alloc(0), 'Could not decode image'],
+    ['letter.png', Buffer.from('Dear reader, this is text.'), 'Could not decode image'],
+    ['header.png', good.subarray(0, 40), incomplete],
+    // Browsers show these two as far as they go, the rest blank.
+    ['no end.png', good.subarray(0, good.length - 12), incomplete],
+    ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), incomplete],
   ];
   const page = await openEditor(suite);
-  for (const [name, bytes] of cases) {
-    await pick(page, [fileSpec('doc.pdf', await makePdf([LETTER])), pngFile('a.png'), fileSpec(name, bytes, 'image/png')]);
+  for (const [name, bytes, reason] of cases) {
+    await pick(page, [fileSpec('doc.pdf', await makePdf([LETTER])), pngFile('a.png'), fileSpec(name, bytes)]);
     assert.equal(await page.isVisible('#welcome'), true, name);
     assert.equal(await page.inputValue('#title'), '', `${name}: no title from a failed batch`);
+    assert.deepEqual(await statusOf(page), { text: `Could not read ${name}: ${reason}`, kind: 'error', shown: true }, name);
   }
   await pick(page, [pngFile('keep.png')]);
-  await pick(page, [pngFile('a.png'), fileSpec('cut.png', good.subarray(0, 40))]);
+  await pick(page, [pngFile('a.png'), fileSpec('cut.jpg', photo.subarray(0, 200))]);
   assert.deepEqual(await pageNames(page), ['keep.png']);
-  assert.deepEqual(await statusOf(page), { text: 'Could not read that file: Could not decode image', kind: 'error', shown: true });
+  assert.deepEqual(await statusOf(page), { text: `Could not read cut.jpg: ${incomplete}`, kind: 'error', shown: true });
+  await page.close();
+});
+
+test('a batch given while another imports waits for it and lands after it', async () => {
+  const page = await openEditor(suite);
+  await watchBatch(page);
+  await page.setInputFiles('#input-files', [fileSpec('long.pdf', await makePdf([LETTER, LETTER, LETTER]))]);
+  await page.waitForFunction(() => !document.getElementById('busy').hidden);
+  await dropFiles(page, '#dropzone', [pngFile('later.png')]);
+  await page.waitForFunction(() => document.querySelectorAll('#grid .thumb').length === 4 && document.getElementById('busy').hidden);
+  assert.deepEqual(await pageNames(page), ['long p1', 'long p2', 'long p3', 'later.png']);
   await page.close();
 });
 

@@ -1,7 +1,8 @@
 // The editor inside the real host (WebKitGTK under Xvfb): start-up reveals
-// the main window, PDF.js renders in its own worker from the app scheme,
-// "Add Folder" goes through the host's folder chooser, and files dropped
-// through the host land as one batch without a title suggestion.
+// the main window, scans and photos are drawn by the page workers with data
+// from the app scheme, Cancel ends them, "Add Folder" goes through the
+// host's folder chooser, and files dropped through the host land as one
+// batch without a title suggestion.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,7 +10,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
-import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
+import { LETTER, PHOTO_LEFT, PHOTO_RIGHT, makePdf, photoPdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
+import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from '../browser/lib/scan-fixtures.mjs';
 
 let host;
 let folder;
@@ -45,33 +47,80 @@ test('start-up reveals the editor no earlier than 1400 ms after its navigation',
   assert.equal((await host.windowState('main')).visible, true);
 });
 
-test('PDF pages are rendered by the PDF.js worker inside the host', async () => {
-  const pdf = await makePdf([LETTER, LETTER]);
-  await inEditor((base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const files = [new File([bytes], 'Guide.pdf', { type: 'application/pdf' })];
-    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files } }));
+/** Hands files to the editor as a host drop does. */
+function dropInEditor(files) {
+  return inEditor((list) => {
+    const dropped = list.map(([name, base64]) => new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type: 'application/pdf' }));
+    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files: dropped } }));
     return true;
-  }, pdf.toString('base64'));
-  await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 2);
-  const result = await inEditor(async () => {
-    const images = [...document.querySelectorAll('#grid .thumb__image')];
-    await Promise.all(images.map((image) => image.decode()));
-    return {
-      sizes: images.map((image) => [image.naturalWidth, image.naturalHeight]),
-      // PDF.js loads its worker script into the page only when a real worker could not start.
-      pageThreadWorker: Boolean(globalThis.pdfjsWorker),
-      workers: performance.getEntriesByType('resource').filter((entry) => /pdf\.worker/.test(entry.name)).length,
-      status: document.getElementById('status').textContent,
-      title: document.getElementById('title').value,
-    };
+  }, files.map(([name, bytes]) => [name, bytes.toString('base64')]));
+}
+
+/** The mean colour, [r, g, b], of each grid picture inside `box` (fractions of the picture). */
+function coloursOfPages(box) {
+  return inEditor(async (box) => Promise.all([...document.querySelectorAll('#grid .thumb__image')].map(async (image) => {
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const [left, top, right, bottom] = box;
+    const x = Math.floor(left * canvas.width);
+    const y = Math.floor(top * canvas.height);
+    const { data } = context.getImageData(x, y, Math.ceil(right * canvas.width) - x, Math.ceil(bottom * canvas.height) - y);
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c += 1) sum[c] += data[i + c];
+    return sum.map((value) => value / (data.length / 4));
+  })), box);
+}
+
+/** How dark each grid picture is inside `box`: 0 white, 1 black. */
+async function inkOfPages(box) {
+  return (await coloursOfPages(box)).map(([r, g, b]) => 1 - (r * 0.3 + g * 0.59 + b * 0.11) / 255);
+}
+
+test('scans (CCITT G4, JPEG 2000, JBIG2) and photos are drawn by the page workers inside the host', async () => {
+  await inEditor(() => {
+    window.__violations = [];
+    document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+    return true;
   });
-  assert.deepEqual(result.sizes, [[1545, 2000], [1545, 2000]]);
-  assert.equal(result.pageThreadWorker, false, 'no fallback to the page thread');
-  assert.equal(result.status, '');
-  assert.equal(result.title, 'Guide');
-  assert.deepEqual(await names(), ['Guide p1', 'Guide p2']);
+  await dropInEditor([['Guide.pdf', await makePdf([LETTER])], ['photo.pdf', await photoPdf()], ['scan g4.pdf', ccittScan()],
+    ['scan jbig2.pdf', await jbig2Scan()], ['scan jpeg2000.pdf', await jpeg2000Scan()]]);
+  await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 5 && document.getElementById('busy').hidden, 300_000);
+  assert.deepEqual(await names(), ['Guide p1', 'photo p1', 'scan g4 p1', 'scan jbig2 p1', 'scan jpeg2000 p1']);
+  const ink = await inkOfPages(SCAN_INK);
+  for (const [index, name] of ['scan g4', 'scan jbig2', 'scan jpeg2000'].entries()) {
+    assert.ok(ink[index + 2] > 0.02, `${name} drawn (ink ${ink[index + 2].toFixed(3)})`);
+  }
+  const blank = await inkOfPages([0.6, 0.8, 0.95, 0.95]);
+  assert.ok(blank.every((value) => value < 0.01), `white where the pages are empty: ${blank}`);
+  // The photo's JPEG is decoded by the engine: its two halves keep their colours.
+  const [red] = (await coloursOfPages(PHOTO_LEFT)).slice(1);
+  const [blue] = (await coloursOfPages(PHOTO_RIGHT)).slice(1);
+  assert.ok(red[0] > 170 && red[1] < 70 && red[2] < 70, `red half: ${red}`);
+  assert.ok(blue[2] > 170 && blue[0] < 70 && blue[1] < 100, `blue half: ${blue}`);
+  const result = await inEditor(() => ({
+    status: document.getElementById('status').textContent,
+    title: document.getElementById('title').value,
+    violations: window.__violations,
+    // PDF.js runs in the page workers only, never in the page itself.
+    pageThreadPdfjs: 'pdfjsWorker' in globalThis,
+  }));
+  assert.deepEqual(result, { status: '', title: 'Guide', violations: [], pageThreadPdfjs: false });
   await startOver();
+});
+
+test('Cancel ends a PDF import in the middle of a page and adds nothing', async () => {
+  await dropInEditor([['slow.pdf', await slowPdf()]]);
+  await untilEditor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1');
+  await inEditor(() => (document.getElementById('busy-cancel').click(), true));
+  await untilEditor(() => document.getElementById('busy').hidden);
+  assert.deepEqual(await inEditor(() => ({
+    status: document.getElementById('welcome-status').textContent,
+    welcome: !document.getElementById('welcome').hidden,
+  })), { status: 'Import cancelled.', welcome: true });
 });
 
 function makeHoliday() {

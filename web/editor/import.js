@@ -4,7 +4,13 @@ import { el } from './elements.js';
 import { store, takeNextId } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { countPhrase, defaultTitle, isImage, isPdf, sortByName } from './rules.js';
-import { importPdf } from './pdf-import.js';
+import { ImportCancelled, ImportRefused, PdfImporter } from './pdf-import.js';
+import { askPassword } from './password-prompt.js';
+import { isWholeImage } from './image-check.js';
+import { thumbnailOf } from './thumbnail.js';
+import {
+  CANCELLED, ONLY_UNUSABLE, damagedPagesMessage, failureMessage, skippedMessage,
+} from './import-messages.js';
 import { platform } from './platform.js';
 
 function readAsDataUrl(file) {
@@ -16,7 +22,7 @@ function readAsDataUrl(file) {
   });
 }
 
-async function measure(src) {
+async function decode(src) {
   const image = new Image();
   image.src = src;
   try {
@@ -24,57 +30,118 @@ async function measure(src) {
   } catch {
     throw new Error('Could not decode image');
   }
-  return { width: image.naturalWidth, height: image.naturalHeight };
+  return image;
 }
 
-/** Image files as page records in name order, read and measured one at a time and kept exactly as read. */
-export async function readImages(files) {
+/** Names the file a failure is about, for the status line. */
+function aboutFile(file, error) {
+  if (error && typeof error === 'object' && !error.fileName) error.fileName = file.name;
+  return error;
+}
+
+async function readImage(file) {
+  // A cut-off file may still decode, partly blank or only once.
+  if (!isWholeImage(new Uint8Array(await file.arrayBuffer()))) {
+    throw new Error('the image is incomplete; the file may have been cut off.');
+  }
+  const src = await readAsDataUrl(file);
+  const image = await decode(src);
+  return { id: takeNextId(), name: file.name, src, thumb: thumbnailOf(image), width: image.naturalWidth, height: image.naturalHeight };
+}
+
+/**
+ * Image files as page records in name order, read and measured one at a
+ * time and kept exactly as read, each with its thumbnail. Stops between
+ * files once `signal` aborts.
+ */
+export async function readImages(files, signal) {
   const pages = [];
   for (const file of sortByName(files)) {
-    const src = await readAsDataUrl(file);
-    const { width, height } = await measure(src);
-    pages.push({ id: takeNextId(), name: file.name, src, width, height });
+    if (signal?.aborted) throw new ImportCancelled();
+    try {
+      pages.push(await readImage(file));
+    } catch (error) {
+      throw aboutFile(file, error);
+    }
   }
   return pages;
 }
 
-/**
- * Imports any list of files as one batch: PDFs first, then images in name
- * order, all appended at the end of the book. A batch that fails adds nothing.
- */
-export async function importFiles(fileList) {
-  const files = Array.from(fileList);
-  const pdfs = files.filter(isPdf);
+async function importBatch(files, signal) {
+  const pdfs = sortByName(files.filter(isPdf));
   const images = files.filter(isImage);
   const skipped = files.length - pdfs.length - images.length;
   if (pdfs.length === 0 && images.length === 0) {
-    setStatus(files.length > 0 ? 'Only PNG, JPG or PDF files can be used.' : '', 'error');
+    setStatus(files.length > 0 ? ONLY_UNUSABLE : '', 'error');
     return;
   }
+  const cancel = { onCancel: cancelImports };
+  const pdfImporter = new PdfImporter();
   try {
     const batch = [];
+    const damaged = [];
     for (const pdf of pdfs) {
-      const pages = await importPdf(pdf, (page, pageCount) => {
-        setBusy('Importing PDF…', `${pdf.name} · page ${page} of ${pageCount}`);
-      });
-      batch.push(...pages);
+      setBusy('Importing PDF…', pdf.name, cancel);
+      try {
+        const result = await pdfImporter.importPdf(pdf, {
+          onProgress: (page, pageCount) => setBusy('Importing PDF…', `${pdf.name} · page ${page} of ${pageCount}`, cancel),
+          askPassword,
+          signal,
+        });
+        batch.push(...result.pages);
+        damaged.push(...result.damaged);
+      } catch (error) {
+        throw aboutFile(pdf, error);
+      }
     }
     if (images.length > 0) {
-      setBusy('Importing images…', countPhrase(images.length, 'image'));
-      batch.push(...await readImages(images));
+      setBusy('Importing images…', countPhrase(images.length, 'image'), cancel);
+      batch.push(...await readImages(images, signal));
     }
+    if (signal.aborted) throw new ImportCancelled();
     // Only the first batch of a book, and only an untouched title field ("  " counts as typed).
     if (store.pages.length === 0 && el.title.value === '') {
       el.title.value = defaultTitle(pdfs[0] ?? images[0]);
     }
     store.add(batch);
-    setStatus(skipped > 0 ? `Skipped ${countPhrase(skipped, 'file')} that were not PNG, JPG or PDF.` : '');
+    const notes = [skipped > 0 ? skippedMessage(skipped) : '', damagedPagesMessage(damaged)].filter(Boolean);
+    setStatus(notes.join(' '), damaged.length > 0 ? 'error' : 'plain');
   } catch (error) {
+    if (error instanceof ImportCancelled) {
+      setStatus(CANCELLED);
+      return;
+    }
     console.error(error);
-    setStatus(`Could not read that file: ${error?.message ?? error}`, 'error');
+    const message = error instanceof ImportRefused ? error.message : failureMessage(error?.fileName, error?.message ?? error);
+    setStatus(message, 'error');
   } finally {
+    pdfImporter.close();
     setBusy();
   }
+}
+
+// Batches run one after another, in the order they were given: a drop
+// during an import waits for it, and the overlay stays up until the last.
+let running = Promise.resolve();
+let imports = new AbortController();
+
+/** Cancel stops the batch under way and every batch waiting behind it. */
+function cancelImports() {
+  imports.abort();
+  imports = new AbortController();
+}
+
+/**
+ * Imports any list of files as one batch: PDFs in name order, then images
+ * in name order, all appended at the end of the book. A batch that fails or
+ * is cancelled adds nothing and leaves the title alone.
+ */
+export function importFiles(fileList) {
+  const files = Array.from(fileList);
+  const { signal } = imports;
+  // importBatch reports its own failures and never rejects.
+  running = running.then(() => (signal.aborted ? undefined : importBatch(files, signal)));
+  return running;
 }
 
 /** Imports a picker's choice, then clears it so that the same choice again counts as new. */

@@ -1,6 +1,6 @@
-// The editor page's entry. Start-up order matters: PDF.js first, then the
-// brand texts, every module's handlers (attached once), the first render,
-// and last the word to the host that the editor is ready.
+// The editor page's entry. Start-up order matters: the brand texts, every
+// module's handlers (attached once), the first render, and last the word to
+// the host that the editor is ready.
 import './styles/base.css';
 import './styles/welcome.css';
 import './styles/editor.css';
@@ -10,7 +10,6 @@ import './styles/busy.css';
 import './styles/preview.css';
 import './styles/dialogs.css';
 
-import { setUpPdfWorker } from './pdf-import.js';
 import { applyBrand } from './brand.js';
 import { bindWorkspace, renderPages } from './workspace.js';
 import { bindCoverChoice } from './cover-choice.js';
@@ -24,7 +23,6 @@ import { bindAbout } from './about.js';
 import { bindCloseGuard } from './close-guard.js';
 import { platform } from './platform.js';
 
-setUpPdfWorker();
 applyBrand();
 bindWorkspace();
 bindCoverChoice();

@@ -1,64 +1,143 @@
-// PDF pages become JPEG pages: each page is rendered by PDF.js onto a white
-// canvas 2000 px on its long side and kept only as a JPEG data URL.
-import { GlobalWorkerOptions, getDocument } from 'pdfjs-dist';
-import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+// PDF pages become JPEG pages. Two workers (two cores' worth) each open the
+// document with their own PDF.js and draw the pages handed to them, 2000 px
+// on the long side on white, as JPEG data URLs with a small thumbnail. Pages
+// come back in whatever order they finish and are put back in page order.
+// The workers serve the PDFs of one batch and end with it, or at once when
+// it is cancelled.
 import { takeNextId } from './pages.js';
 import { pdfPageName } from './rules.js';
+import { RenderClient } from './pdf/render-client.js';
 
-const LONG_SIDE = 2000;
-const JPEG_QUALITY = 0.88;
+const WORKERS = 2;
+// Pages asked of a worker at a time: one to draw, the next ready behind it.
+const PER_WORKER = 2;
+// PDF.js's reason for asking again.
+const WRONG_PASSWORD = 2;
 
-/** Points PDF.js at its worker, served beside the editor's scripts. Run once at start-up. */
-export function setUpPdfWorker() {
-  GlobalWorkerOptions.workerSrc = workerUrl;
-}
-
-async function renderPage(page) {
-  const natural = page.getViewport({ scale: 1 });
-  const viewport = page.getViewport({ scale: LONG_SIDE / Math.max(natural.width, natural.height) });
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(viewport.width);
-  canvas.height = Math.round(viewport.height);
-  try {
-    const context = canvas.getContext('2d');
-    // JPEG has no alpha: pages without a background of their own must come out white, not black.
-    context.fillStyle = '#fff';
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    await page.render({ canvas, canvasContext: context, viewport, intent: 'print' }).promise;
-    // Synchronous on purpose: Chromium's toBlob waits for idle time, which the
-    // overlay's running animation keeps away, and takes seconds per page.
-    return { src: canvas.toDataURL('image/jpeg', JPEG_QUALITY), width: canvas.width, height: canvas.height };
-  } finally {
-    // Gives the pixels back now: only one page's canvas is ever held.
-    canvas.width = 0;
-    canvas.height = 0;
+/** The user's Cancel. */
+export class ImportCancelled extends Error {
+  constructor() {
+    super('Import cancelled.');
+    this.name = 'ImportCancelled';
   }
 }
 
+/** A reason to refuse a file that is whole in itself (its text is shown as it is). */
+export class ImportRefused extends Error {
+  constructor(message) {
+    super(message);
+    this.name = 'ImportRefused';
+  }
+}
+
+function pageFailure(pageNumber, error) {
+  return Object.assign(new Error(`page ${pageNumber}: ${error?.message ?? error}`), { cause: error });
+}
+
 /**
- * The pages of a PDF file as page records, in page order. `onPage(page,
- * pages)` is told before each page is fetched. Fails with the library's
- * error for a damaged, protected or non-PDF file.
+ * Imports the PDFs of one batch. Its two renderers start with the first
+ * PDF and serve every PDF of the batch; `close` ends them.
  */
-export async function importPdf(file, onPage) {
-  const data = new Uint8Array(await file.arrayBuffer());
-  // No run-time code generation: the page's policy forbids it anyway.
-  const task = getDocument({ data, isEvalSupported: false });
-  try {
-    const pdf = await task.promise;
-    const pages = [];
-    for (let number = 1; number <= pdf.numPages; number += 1) {
-      onPage?.(number, pdf.numPages);
-      const page = await pdf.getPage(number);
-      try {
-        const raster = await renderPage(page);
-        pages.push({ id: takeNextId(), name: pdfPageName(file.name, number), ...raster });
-      } finally {
-        page.cleanup();
-      }
+export class PdfImporter {
+  #clients = [];
+
+  #renderers() {
+    // Both start at once, so the second loads while the first opens the document.
+    while (this.#clients.length < WORKERS) this.#clients.push(new RenderClient());
+    return this.#clients;
+  }
+
+  /**
+   * The pages of a PDF file: `pages`, its page records (with thumbnails) in
+   * page order, and `damaged`, `{ name, kind }` for each page drawn without
+   * part of itself ('image' for an image that could not be decoded,
+   * 'content' for the rest of the page).
+   *
+   * - `onProgress(page, pages)`: told which page is under way, counting the
+   *   pages finished so far ("page 3 of 10" once two have finished).
+   * - `askPassword(fileName, { wrong, signal })`: resolves with a password,
+   *   or null to give up; without it, a protected PDF fails.
+   * - `signal`: aborting it ends the renderers at once (this importer is
+   *   done then) and rejects with `ImportCancelled`.
+   *
+   * Fails with the library's error for a damaged or non-PDF file.
+   */
+  async importPdf(file, { onProgress, askPassword, signal } = {}) {
+    if (signal?.aborted) throw new ImportCancelled();
+    let cancel;
+    const cancelled = new Promise((_, reject) => {
+      cancel = () => {
+        this.close();
+        reject(new ImportCancelled());
+      };
+    });
+    cancelled.catch(() => {});
+    signal?.addEventListener('abort', cancel);
+    const whileRunning = (promise) => Promise.race([promise, cancelled]);
+    try {
+      const [first, ...helpers] = this.#renderers();
+      let password = null;
+      const wanted = async (reason) => {
+        try {
+          const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
+          if (answer === null) throw new Error('no password was given.');
+          password = answer;
+          first.answerPassword(answer);
+        } catch (error) {
+          // The renderer waits on the prompt and cannot be told to stop: it ends.
+          first.fail(error);
+        }
+      };
+      const { pageCount } = await whileRunning(first.open(file, null, wanted));
+      if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
+      const rasters = await whileRunning(this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress));
+      const pages = [];
+      const damaged = [];
+      rasters.forEach(({ damage, ...raster }, index) => {
+        const page = { id: takeNextId(), name: pdfPageName(file.name, index + 1), ...raster };
+        pages.push(page);
+        if (damage) damaged.push({ name: page.name, kind: damage });
+      });
+      return { pages, damaged };
+    } finally {
+      signal?.removeEventListener('abort', cancel);
     }
-    return pages;
-  } finally {
-    await task.destroy();
+  }
+
+  /** Hands the pages out to the renderers as they get free; resolves with the rasters in page order. */
+  #renderAll(file, password, pageCount, [first, ...helpers], onProgress) {
+    return new Promise((resolve, reject) => {
+      const rasters = new Array(pageCount);
+      const inFlight = new Map();
+      let nextPage = 1;
+      let finished = 0;
+      const feed = (client) => {
+        while ((inFlight.get(client) ?? 0) < PER_WORKER && nextPage <= pageCount) {
+          const pageNumber = nextPage++;
+          inFlight.set(client, (inFlight.get(client) ?? 0) + 1);
+          client.render(pageNumber).then((raster) => {
+            rasters[pageNumber - 1] = raster;
+            inFlight.set(client, inFlight.get(client) - 1);
+            finished += 1;
+            if (finished === pageCount) {
+              resolve(rasters);
+              return;
+            }
+            onProgress?.(Math.min(finished + 1, pageCount), pageCount);
+            feed(client);
+          }, (error) => reject(pageFailure(pageNumber, error)));
+        }
+      };
+      onProgress?.(1, pageCount);
+      feed(first);
+      // The others open the document only now that it is known to open, and how.
+      if (pageCount > 1) for (const helper of helpers) helper.open(file, password).then(() => feed(helper), reject);
+    });
+  }
+
+  /** Ends the renderers at once, even in the middle of a page. */
+  close() {
+    for (const client of this.#clients) client.terminate();
+    this.#clients = [];
   }
 }

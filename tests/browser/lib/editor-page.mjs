@@ -1,12 +1,19 @@
 // Drives the editor page in Chromium for the editor's browser tests: opening
 // it, handing it files through its pickers and drops, and reading back the
 // page grid, the status line and the busy overlay.
+import { execFileSync } from 'node:child_process';
 import { encodePng } from './png.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveFolder } from './serve.mjs';
 
 export const WEB_ROOT = fileURLToPath(new URL('../../../build/web', import.meta.url));
+const POLICY_TOOL = fileURLToPath(new URL('../../../build/cmake/tests/vellumo-page-policy', import.meta.url));
+
+/** The content security policy the host sends with the editor page, for this build. */
+export function hostPolicy() {
+  return execFileSync(POLICY_TOOL, { encoding: 'utf8' }).trim();
+}
 
 /** Starts the server and the browser once per test file. */
 export async function startEditorSuite() {
@@ -55,20 +62,73 @@ export function pageNames(page) {
   return page.$$eval('#grid .thumb', (thumbs) => thumbs.map((thumb) => thumb.title));
 }
 
-/** Natural sizes of the pages' images, in grid order, once they have decoded. */
-export function pageSizes(page) {
-  return page.$$eval('#grid .thumb__image', (images) => Promise.all(images.map(async (image) => {
-    await image.decode();
-    return [image.naturalWidth, image.naturalHeight];
-  })));
+/**
+ * Natural sizes of the pages' images, in book order, as the book shows
+ * them: read from the preview (the grid may show smaller thumbnails).
+ */
+export async function pageSizes(page) {
+  return (await bookPages(page)).pages.map(({ width, height }) => [width, height]);
 }
 
-export function statusOf(page) {
-  return page.$eval('#status', (status) => ({
-    text: status.textContent,
-    kind: status.classList.contains('status--error') ? 'error' : status.classList.contains('status--ok') ? 'ok' : 'plain',
-    shown: getComputedStyle(status).display !== 'none' && !status.closest('[hidden]'),
+/**
+ * Opens the preview and reads the book in it: its aspect ratio and, per
+ * page, the image's natural size and media type. Closes the preview again.
+ */
+export async function bookPages(page) {
+  await page.evaluate(() => document.getElementById('preview').click());
+  const frame = await (await page.waitForSelector('#preview-frame')).contentFrame();
+  await frame.waitForSelector('#book');
+  const book = await frame.$eval('#book', async (element) => ({
+    ratio: Number(element.dataset.ratio),
+    pages: await Promise.all([...element.querySelectorAll('img.page__art')].map(async (image) => {
+      await image.decode();
+      return { width: image.naturalWidth, height: image.naturalHeight, type: image.src.slice(5, image.src.indexOf(';')) };
+    })),
   }));
+  await page.evaluate(() => document.getElementById('preview-close').click());
+  return book;
+}
+
+/**
+ * How dark the grid's picture of the page at `index` is inside `box`
+ * ([left, top, right, bottom] as fractions of the picture): 0 for white,
+ * 1 for black. An average, so it reads the same on a thumbnail as on the
+ * full page.
+ */
+export function inkOf(page, index, box) {
+  return page.evaluate(async ({ index, box }) => {
+    const image = document.querySelectorAll('#grid .thumb__image')[index];
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const [left, top, right, bottom] = box;
+    const x = Math.floor(left * canvas.width);
+    const y = Math.floor(top * canvas.height);
+    const { data } = context.getImageData(x, y, Math.ceil(right * canvas.width) - x, Math.ceil(bottom * canvas.height) - y);
+    let darkness = 0;
+    for (let i = 0; i < data.length; i += 4) darkness += 1 - (data[i] * 0.3 + data[i + 1] * 0.59 + data[i + 2] * 0.11) / 255;
+    return darkness / (data.length / 4);
+  }, { index, box });
+}
+
+/**
+ * The status line the user sees: the sidebar's in the editor view, its
+ * twin under the drop zone while the book is empty.
+ */
+export function statusOf(page) {
+  return page.evaluate(() => {
+    const lines = ['status', 'welcome-status'].map((id) => document.getElementById(id));
+    const shown = (line) => getComputedStyle(line).display !== 'none' && !line.closest('[hidden]');
+    const line = lines.find(shown) ?? lines[0];
+    return {
+      text: line.textContent,
+      kind: line.classList.contains('status--error') ? 'error' : line.classList.contains('status--ok') ? 'ok' : 'plain',
+      shown: shown(line),
+    };
+  });
 }
 
 /**

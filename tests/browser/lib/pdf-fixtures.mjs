@@ -1,6 +1,8 @@
 // PDF files for the import tests, made on the spot with pdf-lib (and qpdf
 // for the password-protected one), so no binary fixture lives in the repo.
-import { PDFDocument, StandardFonts, degrees, rgb } from 'pdf-lib';
+import {
+  PDFDocument, PDFName, StandardFonts, concatTransformationMatrix, degrees, drawObject, popGraphicsState, pushGraphicsState, rgb,
+} from 'pdf-lib';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -50,3 +52,53 @@ export async function damagedPdf() {
   const cut = Buffer.from(whole.subarray(0, 40));
   return Buffer.concat([cut, Buffer.from('\n%% garbage, not an object\n')]);
 }
+
+/** A PDF whose page list is empty. */
+export async function pagelessPdf() {
+  // pdf-lib adds a blank page to an empty document unless told not to.
+  return Buffer.from(await (await PDFDocument.create()).save({ addDefaultPage: false }));
+}
+
+/**
+ * A page with a heading and, below it, a JPEG image whose data is not a
+ * JPEG: the image cannot be decoded, the rest of the page can.
+ */
+export async function brokenImagePdf() {
+  const pdf = await PDFDocument.create();
+  const page = pdf.addPage(LETTER);
+  const font = await pdf.embedFont(StandardFonts.HelveticaBold);
+  page.drawText('Photo below', { x: 60, y: 620, size: 60, font, color: rgb(0, 0, 0) });
+  const image = pdf.context.register(pdf.context.stream(Buffer.alloc(4000, 0x5a), {
+    Type: 'XObject', Subtype: 'Image', Width: 400, Height: 300, ColorSpace: 'DeviceRGB', BitsPerComponent: 8, Filter: 'DCTDecode',
+  }));
+  page.node.setXObject(PDFName.of('Photo'), image);
+  page.pushOperators(pushGraphicsState(), concatTransformationMatrix(400, 0, 0, 300, 100, 100), drawObject('Photo'), popGraphicsState());
+  return Buffer.from(await pdf.save());
+}
+
+/**
+ * One page of a million and a half filled squares: small on disk, many
+ * seconds to draw, for cancelling an import in the middle of a page.
+ */
+export async function slowPdf() {
+  const pdf = await PDFDocument.create();
+  const page = pdf.addPage(LETTER);
+  const content = '0.1 g 100 100 400 400 re f\n'.repeat(1_500_000);
+  page.node.set(PDFName.of('Contents'), pdf.context.register(pdf.context.flateStream(content)));
+  return Buffer.from(await pdf.save());
+}
+
+/**
+ * A page with a JPEG photo of two halves, red on the left and blue on the
+ * right, over the middle of the page (PHOTO_LEFT and PHOTO_RIGHT).
+ */
+export async function photoPdf() {
+  const jpeg = execFileSync('convert', ['-size', '200x300', 'xc:#d02020', 'xc:#2040d0', '+append', '-quality', '90', 'jpg:-']);
+  const pdf = await PDFDocument.create();
+  const page = pdf.addPage(LETTER);
+  page.drawImage(await pdf.embedJpg(jpeg), { x: 106, y: 246, width: 400, height: 300 });
+  return Buffer.from(await pdf.save());
+}
+/** Where the photo's halves are, as fractions of the page: [left, top, right, bottom]. */
+export const PHOTO_LEFT = [0.2, 0.35, 0.45, 0.65];
+export const PHOTO_RIGHT = [0.55, 0.35, 0.8, 0.65];

@@ -1,0 +1,169 @@
+// One of the editor's PDF page renderers, run as a dedicated worker. It
+// opens the document with its own PDF.js, whose parser runs in this same
+// thread, draws the pages it is asked for on OffscreenCanvases and answers
+// with JPEG data URLs. It draws the next page while the last one encodes,
+// so it holds at most two page canvases at a time.
+//
+// Messages in:  { id, type: 'open', file, password, dataUrl }
+//               { type: 'password', password }  (the answer to a prompt)
+//               { id, type: 'render', pageNumber }
+// Messages out: { id, value } or { id, error: { name, message } }
+//               { passwordWanted: reason }      (1: needed, 2: wrong)
+import './bitmap-image-decoder.js';
+import * as parser from 'pdfjs-dist/build/pdf.worker.min.mjs';
+import { VerbosityLevel, getDocument } from 'pdfjs-dist';
+import { OffscreenCanvasFactory, NoFilterFactory } from './worker-factories.js';
+import { PAGE_QUALITY, THUMB_QUALITY, rasterSize, thumbSize } from '../raster.js';
+
+// PDF.js runs its parser here rather than in a worker of its own.
+globalThis.pdfjsWorker = parser;
+
+// PDF.js reports what it skipped over only as console warnings. These say a
+// page was drawn without an image, or without the rest of its content.
+const IMAGE_LOST = /^Warning: (Unable to decode (inline )?image|Dependent image isn't ready yet)/;
+const CONTENT_LOST = /^Warning: getOperatorList - ignoring errors/;
+/** What the page being drawn has lost: null, 'image' or 'content'. */
+let damage = null;
+const consoleWarn = console.warn.bind(console);
+console.warn = (...args) => {
+  const [text] = args;
+  if (typeof text === 'string') {
+    if (CONTENT_LOST.test(text)) damage = 'content';
+    else if (IMAGE_LOST.test(text)) damage ??= 'image';
+  }
+  consoleWarn(...args);
+};
+
+let task = null;
+let pdf = null;
+let answerPassword = null;
+const queue = [];
+let drawing = false;
+// The page being encoded; the next may be drawn meanwhile, no more.
+let encoding = Promise.resolve();
+const reader = new FileReaderSync();
+
+function reply(id, value) {
+  self.postMessage({ id, value });
+}
+
+function replyError(id, error) {
+  self.postMessage({ id, error: { name: error?.name ?? 'Error', message: error?.message ?? String(error) } });
+}
+
+async function open({ id, file, password, dataUrl }) {
+  try {
+    // One document at a time: the last one's memory goes first.
+    await task?.destroy();
+    pdf = null;
+    task = getDocument({
+      data: new Uint8Array(await file.arrayBuffer()),
+      password: password ?? undefined,
+      // No run-time code generation, as the editor's policy demands.
+      isEvalSupported: false,
+      verbosity: VerbosityLevel.WARNINGS,
+      // Decoders for JBIG2, CCITT and JPEG 2000 scans, CMaps for CID
+      // fonts, the standard fonts for PDFs that do not embed theirs, and
+      // the CMYK profile, all served by the app.
+      wasmUrl: `${dataUrl}wasm/`,
+      cMapUrl: `${dataUrl}cmaps/`,
+      standardFontDataUrl: `${dataUrl}standard_fonts/`,
+      iccUrl: `${dataUrl}iccs/`,
+      useWorkerFetch: true,
+      CanvasFactory: OffscreenCanvasFactory,
+      FilterFactory: NoFilterFactory,
+      // Embedded fonts are loaded into the worker's own font set; an engine
+      // without one gets the glyphs drawn as paths instead.
+      ownerDocument: { fonts: self.fonts },
+      disableFontFace: !self.fonts,
+    });
+    task.onPassword = (update, reason) => {
+      answerPassword = update;
+      self.postMessage({ passwordWanted: reason });
+    };
+    pdf = await task.promise;
+    reply(id, { pageCount: pdf.numPages });
+  } catch (error) {
+    replyError(id, error);
+  }
+}
+
+/**
+ * Draws a page. The page stays open until its canvas has been copied for
+ * encoding: an engine may draw lazily, and closing the page first would
+ * release images the canvas still has to paint.
+ */
+async function draw(pageNumber) {
+  const page = await pdf.getPage(pageNumber);
+  try {
+    const natural = page.getViewport({ scale: 1 });
+    const { scale, width, height } = rasterSize(natural.width, natural.height);
+    const canvas = new OffscreenCanvas(width, height);
+    damage = null;
+    // White under everything: JPEG has no alpha, and a page without a
+    // background of its own must not come out black.
+    await page.render({ canvas, viewport: page.getViewport({ scale }), intent: 'print', background: '#fff' }).promise;
+    return { page, canvas, width, height, damage };
+  } catch (error) {
+    page.cleanup();
+    throw error;
+  }
+}
+
+function thumbnailOf(canvas) {
+  const size = thumbSize(canvas.width, canvas.height);
+  const thumb = new OffscreenCanvas(size.width, size.height);
+  const context = thumb.getContext('2d');
+  context.imageSmoothingQuality = 'high';
+  context.drawImage(canvas, 0, 0, size.width, size.height);
+  return thumb;
+}
+
+async function encode(id, { page, canvas, width, height, damage: lost }) {
+  try {
+    // Both copies are taken now, so the page can be closed at once.
+    const thumb = thumbnailOf(canvas);
+    const blobs = Promise.all([
+      canvas.convertToBlob({ type: 'image/jpeg', quality: PAGE_QUALITY }),
+      thumb.convertToBlob({ type: 'image/jpeg', quality: THUMB_QUALITY }),
+    ]);
+    page.cleanup();
+    const [full, small] = await blobs;
+    canvas.width = 0;
+    canvas.height = 0;
+    reply(id, { src: reader.readAsDataURL(full), thumb: reader.readAsDataURL(small), width, height, damage: lost });
+  } catch (error) {
+    page.cleanup();
+    replyError(id, error);
+  }
+}
+
+async function drawQueued() {
+  if (drawing) return;
+  drawing = true;
+  while (queue.length > 0) {
+    const { id, pageNumber } = queue.shift();
+    let drawn;
+    try {
+      drawn = await draw(pageNumber);
+    } catch (error) {
+      replyError(id, error);
+      continue;
+    }
+    await encoding;
+    encoding = encode(id, drawn);
+  }
+  drawing = false;
+}
+
+self.addEventListener('message', ({ data }) => {
+  if (data?.type === 'open') {
+    open(data);
+  } else if (data?.type === 'password') {
+    answerPassword?.(data.password);
+    answerPassword = null;
+  } else if (data?.type === 'render') {
+    queue.push(data);
+    drawQueued();
+  }
+});
