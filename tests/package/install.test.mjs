@@ -68,6 +68,13 @@ test('the installed program is stripped, has no run path into the build and load
   assert.ok(packagesOfLinkedLibraries(binary).includes('libwebkit2gtk-4.1-0'));
 });
 
+test('the installed program, started from /, shows windows of the class the desktop entry names', () => {
+  const entry = readFileSync(staged(`/usr/share/applications/${APP_ID}.desktop`), 'utf8');
+  const wmClass = entry.match(/^StartupWMClass=(.*)$/m)[1];
+  const identity = JSON.parse(run('xvfb-run', ['-a', 'node', join(root, 'tests/package/lib/window-identity.mjs'), staged('/usr/bin/vellumo')]));
+  assert.deepEqual(identity.wmClass, ['vellumo', wmClass]);
+});
+
 test('an install under a prefix registers with the desktop, and `make uninstall` takes it all back', () => {
   const dir = mkdtempSync(join(tmpdir(), 'vellumo-prefix-'));
   const prefix = join(dir, 'prefix');
