@@ -1,6 +1,6 @@
 // What an installed Vellumo consists of, and running the project's own
 // commands (make, dpkg-deb, ...) from the tests.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readdirSync, realpathSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,11 +44,11 @@ export function run(command, args, options = {}) {
 
 /** Runs a command that may fail; returns its status and both outputs. */
 export function attempt(command, args, options = {}) {
-  try {
-    return { status: 0, stdout: run(command, args, options), stderr: '' };
-  } catch (error) {
-    return { status: error.status, stdout: error.stdout ?? '', stderr: error.stderr ?? '' };
-  }
+  const result = spawnSync(command, args, {
+    cwd: root, env: cleanEnv(), encoding: 'utf8', maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'pipe'], ...options,
+  });
+  if (result.error) throw result.error;
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
 /** The regular files and links under `dir`, as absolute paths below it, sorted. */
