@@ -33,11 +33,15 @@ describe('taps', () => {
       const page = await openAtSpread(browser, bookUrl);
       const box = await page.evaluate(() => window.kit.box());
       const [x, y] = c.at(box);
-      // The turn waits for a possible second tap; nothing moves at once.
-      const stateAfterTap = await page.evaluate(([x, y]) => { window.kit.tap(x, y); return window.__flip.getState(); }, [x, y]);
-      assert.equal(stateAfterTap, 'read');
-      await page.waitForTimeout(100);
-      assert.equal(await page.evaluate(() => window.kit.label()), '1-2/6');
+      // The turn waits for a possible second tap; nothing moves at once, nor
+      // 100 ms later (a page timer, so it runs before the tap's own at 300 ms
+      // however slow the machine).
+      const early = await page.evaluate(([x, y]) => new Promise((resolve) => {
+        window.kit.tap(x, y);
+        const state = window.__flip.getState();
+        setTimeout(() => resolve({ state, label: window.kit.label() }), 100);
+      }), [x, y]);
+      assert.deepEqual(early, { state: 'read', label: '1-2/6' });
       await settle(page);
       assert.equal(await page.evaluate(() => window.kit.label()), c.label);
       await page.close();

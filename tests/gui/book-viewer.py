@@ -1,64 +1,125 @@
 #!/usr/bin/python3
-"""A bare WebKitGTK window that opens one book file, for the book tests.
+"""A bare WebKitGTK window for the book tests, driven over stdin and stdout.
 
-Usage: book-viewer.py FILE_URL
+Usage: book-viewer.py [--width W] [--height H] [--reduced-motion] [--init FILE]
 
-Prints one line "VIEWER {json}" each time what the book shows changes:
-whether it is revealed (the body has is-ready), the indicator text and the
-window's X id (so the test can focus it and type keys with xdotool).
-The page's console goes to stdout too, as WebKit writes it ("CONSOLE ...").
-Quits by itself after a minute so a failing test never leaves it behind.
+FILE holds script run at document start in every frame. The viewer reads one
+JSON command per line on stdin and answers each with one line
+"VIEWER {json}" on stdout, carrying the command's id:
+
+  {"id": 1, "op": "load", "url": U}        loads U; answers once it has loaded
+  {"id": 2, "op": "call", "body": B}        runs B as the body of an async
+                                            function in the top frame; answers
+                                            {"value": its JSON result}
+  {"id": 3, "op": "snapshot"}               answers {"png": base64} of what
+                                            the window shows on the X server
+  {"id": 4, "op": "window"}                 answers {"xid": X window id}
+  {"id": 5, "op": "requests"}               answers {"uris": every resource
+                                            the view asked for}
+
+Input comes from the X server (xdotool), as a user's would. WebKit writes the
+page's console to stdout as well ("CONSOLE ..."). Quits by itself after five
+minutes so a failing test never leaves it behind.
 """
+import argparse
+import base64
 import json
 import sys
 
 import gi
 
 gi.require_version('Gtk', '3.0')
+gi.require_version('Gdk', '3.0')
 gi.require_version('GdkX11', '3.0')
 gi.require_version('WebKit2', '4.1')
-from gi.repository import GdkX11, GLib, Gtk, WebKit2  # noqa: E402,F401
+from gi.repository import Gdk, GdkX11, GLib, Gtk, WebKit2  # noqa: E402,F401
 
-PROBE = """JSON.stringify({
-  ready: document.body ? document.body.classList.contains('is-ready') : false,
-  indicator: (document.getElementById('indicator') || {}).textContent || ''
-})"""
+
+def reply(command, **fields):
+    fields['id'] = command['id']
+    print('VIEWER ' + json.dumps(fields), flush=True)
 
 
 def main():
-    url = sys.argv[1]
-    window = Gtk.Window(title='Book viewer')
-    window.set_default_size(1000, 760)
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--width', type=int, default=1000)
+    parser.add_argument('--height', type=int, default=760)
+    parser.add_argument('--reduced-motion', action='store_true')
+    parser.add_argument('--init')
+    args = parser.parse_args()
+
+    # WebKitGTK answers prefers-reduced-motion from this GTK setting.
+    Gtk.Settings.get_default().set_property('gtk-enable-animations', not args.reduced_motion)
+
+    content = WebKit2.UserContentManager()
+    if args.init:
+        with open(args.init, encoding='utf-8') as source:
+            content.add_script(WebKit2.UserScript.new(
+                source.read(), WebKit2.UserContentInjectedFrames.ALL_FRAMES,
+                WebKit2.UserScriptInjectionTime.START, None, None))
     settings = WebKit2.Settings()
     settings.set_enable_write_console_messages_to_stdout(True)
     settings.set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
-    view = WebKit2.WebView.new_with_settings(settings)
+    # Ephemeral: nothing a book stores (its sound preference) outlives the view.
+    view = WebKit2.WebView(settings=settings, user_content_manager=content, is_ephemeral=True)
+
+    window = Gtk.Window(title='Book viewer')
+    window.set_default_size(args.width, args.height)
     window.add(view)
     window.connect('destroy', Gtk.main_quit)
     window.show_all()
     view.grab_focus()
 
-    last = {'text': None}
+    requested = []
+    view.connect('resource-load-started', lambda _view, resource, _request: requested.append(resource.get_uri()))
+    loading = []
 
-    def report(source, result):
+    def on_load(_view, event):
+        if event == WebKit2.LoadEvent.FINISHED and loading:
+            reply(loading.pop(0))
+    view.connect('load-changed', on_load)
+
+    def on_called(source, result, command):
         try:
-            value = source.evaluate_javascript_finish(result)
-        except GLib.Error:
-            return
-        state = json.loads(value.to_string())
-        state['xid'] = window.get_window().get_xid()
-        text = json.dumps(state, sort_keys=True)
-        if text != last['text']:
-            last['text'] = text
-            print('VIEWER ' + text, flush=True)
+            value = source.call_async_javascript_function_finish(result)
+            reply(command, value=json.loads(value.to_json(0) or 'null'))
+        except GLib.Error as error:
+            reply(command, error=error.message)
 
-    def probe():
-        view.evaluate_javascript(PROBE, -1, None, None, None, report)
+    # What the X server shows in the window: the pixels a user would see.
+    def snapshot(command):
+        allocation = view.get_allocation()
+        pixbuf = Gdk.pixbuf_get_from_window(window.get_window(), allocation.x, allocation.y,
+                                            allocation.width, allocation.height)
+        ok, data = pixbuf.save_to_bufferv('png', [], [])
+        reply(command, png=base64.b64encode(data).decode('ascii'))
+
+    def run(command):
+        op = command['op']
+        if op == 'load':
+            loading.append(command)
+            view.load_uri(command['url'])
+        elif op == 'call':
+            view.call_async_javascript_function(command['body'], -1, None, None, None, None, on_called, command)
+        elif op == 'snapshot':
+            snapshot(command)
+        elif op == 'window':
+            reply(command, xid=window.get_window().get_xid())
+        elif op == 'requests':
+            reply(command, uris=requested)
+        else:
+            reply(command, error='unknown op ' + op)
+
+    def on_input(stream, condition):
+        line = stream.readline()
+        if not line:
+            Gtk.main_quit()
+            return False
+        run(json.loads(line))
         return True
 
-    GLib.timeout_add(100, probe)
-    GLib.timeout_add_seconds(60, Gtk.main_quit)
-    view.load_uri(url)
+    GLib.io_add_watch(sys.stdin, GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_input)
+    GLib.timeout_add_seconds(300, Gtk.main_quit)
     Gtk.main()
 
 

@@ -17,6 +17,8 @@
   var SAFETY_REVEAL_MS = 8000;
   var RESIZE_SETTLE_MS = 120;
   var FLIPPING_TIME_MS = 700;
+  // With reduced motion a turn ends on the next frame; the engine refuses 0.
+  var INSTANT_TURN_MS = 1;
   var SHADOW_OPACITY = 0.5;
   var FALLBACK_RATIO = 1 / 1.414;
 
@@ -32,6 +34,13 @@
   var ZOOM_SNAP = 1.02;
   var PINCH_SNAP = 1.05;
   var WHEEL_RATE = 0.002;
+  // Longer than any settling animation of the engine (at most its flipping
+  // time), after which a gesture that has ended leaves it at rest.
+  var REST_CHECK_MS = 1000;
+
+  // Deep links: #page=N as the indicator counts, #page=cover, #page=back.
+  var ADDRESS_PATTERN = /^#page=(cover|back|\d+)$/;
+  var ADDRESS_PREFIX = '#page=';
 
   // The engine's number for a backward turn (its FlipDirection.BACK).
   var FLIP_BACK = 1;
@@ -44,6 +53,8 @@
   var nextButton = document.getElementById('next');
   var indicator = document.getElementById('indicator');
   var progressFill = document.getElementById('loader-fill');
+  var sound = window.FlipSound || null;
+  var motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 
   var pageEls = childrenWithClass(bookEl, 'page');
   var SHEET_COUNT = pageEls.length;
@@ -52,6 +63,8 @@
   var CONTENT_PAGES = SHEET_COUNT - 1 - (HAS_BACK ? 1 : 0);
   var PAGE_RATIO = readRatio();
   var BASE_HEIGHT = Math.round(BASE_WIDTH / PAGE_RATIO);
+
+  var OPENING_PAGE = readAddress();
 
   var loaderStart = now();
   var revealed = false;
@@ -65,6 +78,7 @@
   var pinch = null;
   var lastTap = null;
   var tapTimer = null;
+  var restTimer = null;
 
   function now() {
     return window.performance && performance.now ? performance.now() : Date.now();
@@ -143,13 +157,102 @@
     return index + '/' + CONTENT_PAGES;
   }
 
-  function refresh() {
+  // The pages on screen: the right-hand page of a spread is the last one.
+  function shownPages() {
     var index = flip.getCurrentPageIndex();
     var landscape = flip.getOrientation() === 'landscape';
-    var lastVisible = landscape && index > 0 ? index + 1 : index;
-    indicator.textContent = label(index, landscape);
-    prevButton.disabled = index <= 0;
-    nextButton.disabled = lastVisible >= LAST;
+    return { first: index, last: landscape && index > 0 ? index + 1 : index, landscape: landscape };
+  }
+
+  function canTurn(forward) {
+    var shown = shownPages();
+    return forward ? shown.last < LAST : shown.first > 0;
+  }
+
+  function refresh() {
+    var shown = shownPages();
+    indicator.textContent = label(shown.first, shown.landscape);
+    prevButton.disabled = !canTurn(false);
+    nextButton.disabled = !canTurn(true);
+    followAddress(shown);
+  }
+
+  // ---- Address ----
+
+  // The page index an address names, or -1 when it names none of this book.
+  function readAddress() {
+    var match = ADDRESS_PATTERN.exec(window.location.hash);
+    if (!match) return -1;
+    if (match[1] === 'cover') return 0;
+    if (match[1] === 'back') return HAS_BACK ? LAST : -1;
+    var page = parseInt(match[1], 10);
+    return page >= 1 && page <= CONTENT_PAGES ? page : -1;
+  }
+
+  function addressOf(index) {
+    if (index === 0) return 'cover';
+    if (HAS_BACK && index === LAST) return 'back';
+    return String(index);
+  }
+
+  // Keeps the address naming a page on screen, without a new history entry,
+  // so that a shared address opens where the reader was and Back still
+  // leaves the book. A bare address stays bare until the first turn.
+  function followAddress(shown) {
+    var named = readAddress();
+    if (named >= shown.first && named <= shown.last) return;
+    if (named < 0 && shown.first === 0 && !ADDRESS_PATTERN.test(window.location.hash)) return;
+    try {
+      window.history.replaceState(window.history.state, '', ADDRESS_PREFIX + addressOf(shown.first));
+    } catch (error) {
+      // A sandboxed frame may refuse; the book reads on regardless.
+    }
+  }
+
+  // A link inside the book, or the reader editing the address, turns there.
+  function onAddressChange() {
+    var index = readAddress();
+    if (index >= 0) goTo(index);
+  }
+
+  // ---- Turning ----
+
+  // Asked of the engine only where there is a page: its own refusal clears
+  // a fold under way and leaves it drawn half-turned.
+  function turn(forward) {
+    if (!canTurn(forward)) return;
+    if (forward) flip.flipNext();
+    else flip.flipPrev();
+  }
+
+  function turnNext() {
+    resetZoom(true);
+    turn(true);
+  }
+
+  function turnPrev() {
+    resetZoom(true);
+    turn(false);
+  }
+
+  // One animated turn straight to the spread that holds page `index`.
+  function goTo(index) {
+    resetZoom(true);
+    flip.flip(index);
+  }
+
+  function prefersReducedMotion() {
+    return Boolean(motionQuery && motionQuery.matches);
+  }
+
+  // The engine reads its flipping time at each turn, so a change of the
+  // preference applies from the next turn on.
+  function applyMotion() {
+    flip.getSettings().flippingTime = prefersReducedMotion() ? INSTANT_TURN_MS : FLIPPING_TIME_MS;
+  }
+
+  function playTurnSound() {
+    if (sound) sound.play();
   }
 
   function start() {
@@ -172,7 +275,9 @@
         showPageCorners: true
       });
       applyMode(flip, box);
+      applyMotion();
       flip.loadFromHTML(pageEls);
+      if (OPENING_PAGE > 0) flip.turnToPage(OPENING_PAGE);
     } catch (error) {
       // The safety reveal still lifts the load screen.
       flip = null;
@@ -183,27 +288,54 @@
     flip.on('init', function () { refresh(); reveal(); });
     flip.on('flip', refresh);
     flip.on('changeOrientation', refresh);
-    if (window.FlipSound) bindSound();
+    if (sound) bindSound();
     bindGestures();
 
-    prevButton.addEventListener('click', function () { resetZoom(true); flip.flipPrev(); });
-    nextButton.addEventListener('click', function () { resetZoom(true); flip.flipNext(); });
+    prevButton.addEventListener('click', turnPrev);
+    nextButton.addEventListener('click', turnNext);
     document.addEventListener('keydown', onKey);
     window.addEventListener('resize', scheduleRefit);
     window.addEventListener('orientationchange', scheduleRefit);
+    window.addEventListener('hashchange', onAddressChange);
+    if (motionQuery && motionQuery.addEventListener) motionQuery.addEventListener('change', applyMotion);
+    else if (motionQuery && motionQuery.addListener) motionQuery.addListener(applyMotion);
+  }
+
+  function isFramed() {
+    return Boolean(window.parent) && window.parent !== window;
+  }
+
+  // What a key does: 'next', 'prev', 'first', 'last', or nothing.
+  function keyTurn(event) {
+    var key = event.key;
+    if (key === 'ArrowRight' || key === 'Right') return 'next';
+    if (key === 'ArrowLeft' || key === 'Left') return 'prev';
+    // Browser shortcuts such as Ctrl+PageDown keep their meaning.
+    if (event.ctrlKey || event.altKey || event.metaKey) return null;
+    if (key === 'PageDown') return 'next';
+    if (key === 'PageUp') return 'prev';
+    if (key === 'Home') return 'first';
+    if (key === 'End') return 'last';
+    // Space on a focused button presses that button instead.
+    if ((key === ' ' || key === 'Spacebar') && !(event.target && event.target.tagName === 'BUTTON')) {
+      return event.shiftKey ? 'prev' : 'next';
+    }
+    return null;
   }
 
   function onKey(event) {
     var key = event.key;
     if (key === 'Escape' || key === 'Esc') {
       if (isZoomed()) resetZoom(true);
-      else if (window.parent && window.parent !== window) window.parent.postMessage({ vellumo: 'escape' }, '*');
+      else if (isFramed()) window.parent.postMessage({ vellumo: 'escape' }, '*');
       return;
     }
-    if (key !== 'ArrowRight' && key !== 'ArrowLeft' && key !== 'Right' && key !== 'Left') return;
-    resetZoom(true);
-    if (key === 'ArrowRight' || key === 'Right') flip.flipNext();
-    else flip.flipPrev();
+    var turn = keyTurn(event);
+    if (!turn) return;
+    if (turn === 'next') turnNext();
+    else if (turn === 'prev') turnPrev();
+    else goTo(turn === 'first' ? 0 : LAST);
+    // No page scrolling.
     event.preventDefault();
   }
 
@@ -236,7 +368,10 @@
 
   function openBook() {
     var images = bookEl ? bookEl.getElementsByTagName('img') : [];
-    var opening = Array.prototype.slice.call(images, 0, OPENING_IMAGES);
+    // The opening page, the one before it and the two after: enough for
+    // either mode and the first turn, wherever the book opens.
+    var first = Math.max(0, Math.min(OPENING_PAGE - 1, images.length - OPENING_IMAGES));
+    var opening = Array.prototype.slice.call(images, first, first + OPENING_IMAGES);
     var pending = opening.length;
     setTimeout(reveal, SAFETY_REVEAL_MS);
     if (pending === 0) { start(); return; }
@@ -265,12 +400,12 @@
   // ---- Sound ----
 
   function bindSound() {
-    var sound = window.FlipSound;
     var muteButton = document.getElementById('mute');
     flip.on('changeState', function (event) {
       // The engine only reaches "flipping" over a real turn, never for a fold
-      // that snaps back or a turn asked for past the last page.
-      if (event.data === 'flipping') sound.play();
+      // that snaps back or a turn asked for past the last page. A released
+      // drag that the engine completes never gets there: see settleFold.
+      if (event.data === 'flipping') playTurnSound();
     });
     if (muteButton) {
       var syncMute = function () {
@@ -381,6 +516,9 @@
   }
 
   function onPointerDown(event) {
+    // The default is cancelled below, which also keeps the focus where it
+    // was: in a frame, the page around the book would get its keys.
+    if (isFramed()) window.focus();
     if (event.pointerType === 'mouse' && event.button !== 0) return;
     pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
     var count = pointerIds().length;
@@ -395,20 +533,81 @@
     if (down.mode === 'flip') flip.startUserTouch(pos);
   }
 
-  // Ends a one-finger touch without a turn. Stopped as a swipe, the engine
-  // would leave a fold it had started hanging half-turned; such a fold is
-  // first drawn back near its own page's outer edge, from where the engine's
-  // settling always returns it rather than turning.
+  // The engine's fold under way, or null when none found a page to turn.
+  function foldUnderWay() {
+    return flip.getState() === 'user_fold' ? flip.getFlipController().getCalculation() : null;
+  }
+
+  // Ends a one-finger touch without a turn and puts the page back as it was.
+  // Stopped as a swipe, the engine would leave a fold it had started hanging
+  // half-turned; such a fold is first drawn back near its own page's outer
+  // edge, from where the engine's settling always returns it rather than
+  // turning.
   function abandonFold(gesture) {
-    if (flip.getState() !== 'user_fold') { flip.userStop(gesture.pos, true); return; }
+    var fold = foldUnderWay();
+    if (!fold) {
+      flip.userStop(gesture.pos, true);
+      restEngine();
+      return;
+    }
     var rect = flip.getBoundsRect();
     var spine = rect.left + rect.pageWidth;
-    var back = flip.getRender().getDirection() === FLIP_BACK;
+    var back = fold.getDirection() === FLIP_BACK;
     var home = { x: spine + (back ? -1 : 1) * rect.pageWidth * 0.9, y: gesture.pos.y };
     // The engine ignores a move within 5 px of where the touch began.
     if (distance(home.x, home.y, gesture.pos.x, gesture.pos.y) <= 5) home.y += home.y > rect.height / 2 ? -8 : 8;
     flip.userMove(home, true);
     flip.userStop(home, false);
+  }
+
+  // A drag toward a side with no page puts the engine in its fold state with
+  // nothing to fold, and nothing public brings it back; until it is back at
+  // rest it refuses the corner peek.
+  function restEngine() {
+    if (flip.getState() === 'user_fold') flip.getFlipController().setState('read');
+  }
+
+  // Whatever way the engine settled a gesture, once its animation is over it
+  // must not still count a fold that holds nothing: that is seen (rarely, in
+  // WebKitGTK) after a fold that returned, and it blocks the corner peek.
+  function restAfterGesture() {
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = setTimeout(function () {
+      restTimer = null;
+      if (!down && !foldUnderWay()) restEngine();
+    }, REST_CHECK_MS);
+  }
+
+  // Released short of a swipe: the engine returns the fold, or completes the
+  // turn when the page was dragged past the spine. That turn never passes
+  // through "flipping", so its sound is played here.
+  function settleFold(gesture, end) {
+    var fold = foldUnderWay();
+    if (!fold && flip.getState() === 'user_fold') {
+      abandonFold(gesture);
+      return;
+    }
+    var turns = fold !== null && fold.getPosition().x <= 0;
+    flip.userStop(end, false);
+    if (turns) playTurnSound();
+  }
+
+  // Ends a one-finger gesture on the page: a swipe toward a page turns to it;
+  // a tap, a cancel or a swipe toward no page leaves the page as it was; any
+  // other drag is settled by the engine.
+  function endFold(gesture, end, cancelled, isTap) {
+    var dx = end.x - gesture.pos.x;
+    var forward = dx < 0;
+    // Distance alone decides, so a slow drag turns as well as a flick.
+    var swipe = !cancelled && Math.abs(dx) > Math.max(MIN_SWIPE_PX, SWIPE_SHARE * bookEl.offsetWidth);
+    if (swipe && canTurn(forward)) {
+      flip.userStop(end, true);
+      turn(forward);
+    } else if (swipe || cancelled || isTap) {
+      abandonFold(gesture);
+    } else {
+      settleFold(gesture, end);
+    }
   }
 
   function startPinch() {
@@ -452,7 +651,22 @@
       }
     }
     // A flip-mode finger folds the page; a hovering mouse gets the corner peek.
-    if (!isZoomed() && !pinch) flip.userMove(bookPoint(event.clientX, event.clientY), event.pointerType !== 'mouse');
+    if (isZoomed() || pinch) return;
+    // The engine shows no peek while it still counts a fold that holds
+    // nothing; with no gesture under way, it is at rest.
+    if (!down && !foldUnderWay()) restEngine();
+    var points = movePoints(event);
+    for (var i = 0; i < points.length; i++) {
+      flip.userMove(bookPoint(points[i].clientX, points[i].clientY), event.pointerType !== 'mouse');
+    }
+  }
+
+  // A busy page gets several moves merged into one event. The engine picks
+  // the page to fold from the first point it is given, so it gets them all:
+  // a quick drag across the spine still folds the page it began on.
+  function movePoints(event) {
+    var merged = typeof event.getCoalescedEvents === 'function' ? event.getCoalescedEvents() : null;
+    return merged && merged.length ? merged : [event];
   }
 
   function onPointerEnd(event, cancelled) {
@@ -483,16 +697,8 @@
       now() - gesture.t < TAP_MS;
 
     if (gesture.mode === 'flip') {
-      var end = bookPoint(cx, cy);
-      var dx = end.x - gesture.pos.x;
-      // Distance alone decides, so a slow drag turns as well as a flick.
-      var commits = !cancelled && Math.abs(dx) > Math.max(MIN_SWIPE_PX, SWIPE_SHARE * bookEl.offsetWidth);
-      if (cancelled) abandonFold(gesture);
-      else flip.userStop(end, commits || isTap);
-      if (commits) {
-        if (dx < 0) flip.flipNext();
-        else flip.flipPrev();
-      }
+      endFold(gesture, bookPoint(cx, cy), cancelled, isTap);
+      restAfterGesture();
     }
     if (isTap) handleTap(cx, cy);
   }
@@ -515,8 +721,7 @@
       tapTimer = null;
       var rect = bookEl.getBoundingClientRect();
       if (x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return;
-      if (x - rect.left > rect.width / 2) flip.flipNext();
-      else flip.flipPrev();
+      turn(x - rect.left > rect.width / 2);
     }, DOUBLE_TAP_MS);
   }
 

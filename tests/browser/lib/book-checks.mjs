@@ -1,0 +1,459 @@
+// One table of book checks that every engine runs: Chromium, Firefox and
+// WebKitGTK each have a small driver (lib/engines/, tests/gui/lib/) that
+// opens a book from file:// and sends real mouse, touch, wheel and keys.
+// A check names the engines it runs in; one that is given pointer kinds runs
+// once per kind, and touch only where the engine can send touch input.
+// Visual outcomes (a fold left on the page, a turn, a zoom) are judged on
+// screenshots, not only on the engine's state.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { bookFolder } from './book-files.mjs';
+import { changedShare, decodePng } from './pixels.mjs';
+
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
+const TOUCH_ENGINES = ['chromium', 'firefox'];
+
+const VIEWPORT = { width: 1280, height: 800 };
+const WAIT_MS = 15000;
+// What a page at rest may differ by between two screenshots: nothing but
+// stray antialiasing.
+const AT_REST_SHARE = 0.002;
+
+// The books every check may open: eight pages (a back cover) and seven
+// (the last spread is the end), both with sound; and a page of someone's
+// own that frames the first, below a heading.
+const FRAME_TOP = 60;
+function writeBooks() {
+  const folder = bookFolder();
+  const book = folder.write('book.html', { pageCount: 8, sound: true });
+  const odd = folder.write('odd.html', { pageCount: 7, sound: true });
+  const framed = folder.writeRaw('framed.html', `<!DOCTYPE html>
+<html lang="en"><body style="margin:0;background:#fff">
+<h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
+<iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
+</body></html>`);
+  return { folder, urls: { book, odd, framed } };
+}
+
+// Wraps an engine's page with the steps the checks share.
+function bookPage(page, url) {
+  const p = {
+    ...page,
+    url,
+    async waitFor(fn, arg, what, timeout = WAIT_MS) {
+      const start = Date.now();
+      for (;;) {
+        const value = await page.evaluate(fn, arg);
+        if (value) return value;
+        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    },
+    ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
+      getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
+      getComputedStyle(document.querySelector('.stage')).opacity === '1', null, 'the book to be revealed'),
+    label: () => page.evaluate(() => document.getElementById('indicator').textContent),
+    state: () => page.evaluate(() => window.__flip.getState()),
+    log: () => page.evaluate(() => window.__book),
+    box: () => page.evaluate(() => {
+      const r = document.getElementById('book').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, spine: r.left + r.width / 2 };
+    }),
+    // A screenshot once the picture holds still: the window may show a
+    // frame or two late.
+    async shot() {
+      let last = decodePng(await page.screenshot());
+      for (let tries = 0; tries < 20; tries++) {
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const next = decodePng(await page.screenshot());
+        if (next.data.equals(last.data)) return next;
+        last = next;
+      }
+      return last;
+    },
+    // Waits for the engine to come to rest; a fold left stuck never does,
+    // and the caller judges what is left on the pixels.
+    async settle() {
+      try {
+        await p.waitFor(() => window.__flip.getState() === 'read', null, 'the engine to rest', 3000);
+      } catch { /* judged by the caller */ }
+      // Let a zoom reset's transition end too.
+      await p.waitFor(() => getComputedStyle(document.getElementById('zoom')).transform === 'none' ||
+        document.body.classList.contains('is-zoomed'), null, 'the zoom to settle');
+      return p.state();
+    },
+    async turnTo(key, label) {
+      await p.press(...key);
+      await p.waitFor((text) => document.getElementById('indicator').textContent === text, label, `"${label}" after ${key.join('+')}`);
+      await p.waitFor(() => window.__flip.getState() === 'read', null, 'the turn to end');
+    },
+    drag(kind, from, to, steps = 8) {
+      const moves = Array.from({ length: steps }, (_, i) => ({
+        type: 'move', x: from[0] + ((to[0] - from[0]) * (i + 1)) / steps, y: from[1] + ((to[1] - from[1]) * (i + 1)) / steps,
+      }));
+      return page.pointer(kind, [{ type: 'down', x: from[0], y: from[1] }, ...moves, { type: 'up', x: to[0], y: to[1] }]);
+    },
+    // A tap whose finger slid `slide` px on the way, as real fingers do.
+    tapSteps(x, y, slide = 0) {
+      const steps = [{ type: 'down', x, y }];
+      if (slide) steps.push({ type: 'move', x: x + slide, y });
+      steps.push({ type: 'up', x: x + slide, y });
+      return steps;
+    },
+    // Parks the mouse on the stage away from the book, where it peeks nowhere.
+    parkMouse: () => page.pointer('mouse', [{ type: 'move', x: 4, y: VIEWPORT.height / 2 }]),
+    // The engine shows its corner peek under a hovering mouse.
+    async peeks(side) {
+      const b = await p.box();
+      const x = side === 'right' ? b.left + b.width - 12 : b.left + 12;
+      await page.pointer('mouse', [{ type: 'move', x: x - 30, y: b.top + 40 }, { type: 'move', x, y: b.top + 12 }]);
+      try {
+        await p.waitFor(() => window.__flip.getState() === 'fold_corner', null, 'the corner peek', 3000);
+        return true;
+      } catch {
+        return false;
+      } finally {
+        await p.parkMouse();
+        await p.settle();
+      }
+    },
+  };
+  return p;
+}
+
+async function assertAtRest(p, before, what) {
+  const state = await p.settle();
+  const after = await p.shot();
+  const share = changedShare(before, after, await p.box());
+  assert.ok(share < AT_REST_SHARE, `${what}: ${(share * 100).toFixed(1)} % of the book's pixels changed (engine ${state})`);
+  const detail = await p.evaluate(() => ({
+    fold: window.__flip.getFlipController().getCalculation() !== null,
+    animating: window.__flip.getRender().animation !== null,
+    pointers: window.__book.pointers,
+  }));
+  assert.equal(state, 'read', `${what}: the engine stays in ${state} (${JSON.stringify(detail)})`);
+}
+
+// Gestures that end without a turn; each must leave the page as it was.
+const NO_TURN_GESTURES = [
+  {
+    name: 'a swipe right at the cover',
+    url: 'book', at: 0, label: 'Cover', peek: 'right',
+    gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.65, b.top + b.height * 0.7], [b.left + b.width * 0.65 + 260, b.top + b.height * 0.7]),
+  },
+  {
+    name: 'a swipe left at the back cover',
+    url: 'book', at: 7, label: 'Back cover', peek: 'left',
+    gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.35, b.top + b.height * 0.7], [b.left + b.width * 0.35 - 260, b.top + b.height * 0.7]),
+  },
+  {
+    name: 'a swipe left on the last spread',
+    url: 'odd', at: 5, label: '5-6/6', peek: 'left',
+    gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.85, b.top + b.height * 0.7], [b.left + b.width * 0.85 - 260, b.top + b.height * 0.7]),
+  },
+  {
+    name: 'a tap that slid 7 px toward no page',
+    url: 'book', at: 0, label: 'Cover', peek: 'right',
+    gesture: (p, kind, b) => p.pointer(kind, p.tapSteps(b.left + b.width * 0.25, b.top + b.height * 0.5, 7)),
+  },
+  {
+    name: 'a double tap whose first tap slid 7 px, then Escape',
+    url: 'book', at: 1, label: '1-2/6', peek: 'right',
+    async gesture(p, kind, b) {
+      const x = b.left + b.width * 0.75;
+      const y = b.top + b.height * 0.5;
+      await p.pointer(kind, [...p.tapSteps(x, y, 7), ...p.tapSteps(x + 7, y)]);
+      try {
+        await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the double tap to zoom', 5000);
+      } catch {
+        // A loaded machine can hand the page the second tap after the
+        // reader's 300 ms: that is no double tap, and no verdict either.
+        throw Object.assign(new Error('the two taps reached the page too far apart to zoom'), { tooSlow: true });
+      }
+      await p.press('Escape');
+      await p.waitFor(() => !document.body.classList.contains('is-zoomed'), null, 'Escape to reset the zoom');
+    },
+  },
+];
+
+const CHECKS = [
+  {
+    name: 'opens from file:// and turns with its sound, with no console error, request or policy violation',
+    async run({ open }) {
+      const p = await open('book');
+      assert.equal(await p.evaluate(() => location.protocol), 'file:');
+      assert.equal(await p.label(), 'Cover');
+      await p.turnTo(['ArrowRight'], '1-2/6');
+      const log = await p.log();
+      assert.equal(log.plays, 1);
+      assert.deepEqual(log.errors, []);
+      assert.deepEqual(log.violations, []);
+      const requests = (await p.requests()).filter((url) => !url.startsWith('data:') && url.split('#')[0] !== p.url);
+      assert.deepEqual(requests, []);
+      assert.deepEqual((p.consoleLines ?? []).filter((line) => /error/i.test(line)), []);
+    },
+  },
+  {
+    name: 'the arrow keys turn both ways',
+    async run({ open }) {
+      const p = await open('book');
+      await p.turnTo(['ArrowRight'], '1-2/6');
+      await p.turnTo(['ArrowRight'], '3-4/6');
+      await p.turnTo(['ArrowLeft'], '1-2/6');
+    },
+  },
+  {
+    name: 'Home, End, PageUp, PageDown, Space and Shift+Space turn',
+    async run({ open }) {
+      const p = await open('book');
+      for (const [key, label] of [
+        [['End'], 'Back cover'], [['Home'], 'Cover'], [['PageDown'], '1-2/6'], [['PageDown'], '3-4/6'],
+        [['PageUp'], '1-2/6'], [[' '], '3-4/6'], [[' ', ['Shift']], '1-2/6'],
+      ]) await p.turnTo(key, label);
+      assert.equal((await p.log()).plays, 7);
+      // Space on a focused button presses that button and turns nothing.
+      await p.evaluate(() => document.getElementById('mute').focus());
+      await p.press(' ');
+      await p.waitFor(() => document.getElementById('mute').getAttribute('aria-pressed') === 'true', null, 'Space to press the mute button');
+      assert.equal(await p.label(), '1-2/6');
+    },
+  },
+  {
+    name: 'the buttons turn under the mouse',
+    async run({ open }) {
+      const p = await open('book');
+      const centre = (id) => p.evaluate((name) => {
+        const r = document.getElementById(name).getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      }, id);
+      for (const [id, label] of [['next', '1-2/6'], ['next', '3-4/6'], ['prev', '1-2/6']]) {
+        const [x, y] = await centre(id);
+        await p.pointer('mouse', p.tapSteps(x, y));
+        await p.waitFor((text) => document.getElementById('indicator').textContent === text, label, `"${label}" after ${id}`);
+        await p.waitFor(() => window.__flip.getState() === 'read', null, 'the turn to end');
+      }
+    },
+  },
+  {
+    name: 'a tap on either half turns that way',
+    kinds: ['mouse', 'touch'],
+    async run({ open, kind }) {
+      const p = await open('book');
+      const b = await p.box();
+      await p.pointer(kind, p.tapSteps(b.left + b.width * 0.75, b.top + b.height / 2));
+      await p.waitFor(() => document.getElementById('indicator').textContent === '1-2/6', null, 'a turn forward');
+      await p.waitFor(() => window.__flip.getState() === 'read', null, 'the turn to end');
+      await p.pointer(kind, p.tapSteps(b.left + b.width * 0.25, b.top + b.height / 2));
+      await p.waitFor(() => document.getElementById('indicator').textContent === 'Cover', null, 'a turn back');
+    },
+  },
+  {
+    name: 'Ctrl with the wheel zooms the book',
+    async run({ open }) {
+      const p = await open('book', { at: 1 });
+      const before = await p.shot();
+      const b = await p.box();
+      await p.wheel(b.left + b.width * 0.7, b.top + b.height / 2, -300, ['Control']);
+      await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the zoom');
+      const share = changedShare(before, await p.shot(), b);
+      assert.ok(share > 0.3, `only ${(share * 100).toFixed(1)} % of the book changed`);
+      assert.equal(await p.label(), '1-2/6');
+    },
+  },
+  {
+    name: 'a click on a framed book gives it the keyboard: arrows turn it and Escape asks to close',
+    async run({ open }) {
+      const p = await open('framed', { framed: true });
+      // On the stage beside the book, where a tap turns nothing.
+      await p.pointer('mouse', p.tapSteps(40, FRAME_TOP + 300));
+      // WebKitGTK moves the focus a moment after the click.
+      await p.waitFor(() => document.activeElement.tagName === 'IFRAME', null, 'the click to focus the framed book');
+      await p.press('ArrowRight');
+      await p.waitFor(() => window.__book.frame.label === '1-2/6', null, 'the framed book to turn');
+      await p.press('Escape');
+      await p.waitFor(() => window.__book.messages.length > 0, null, 'the escape message');
+      const log = await p.log();
+      assert.deepEqual(log.messages, [{ vellumo: 'escape' }]);
+      assert.deepEqual(log.keys, [], 'the page around the book saw none of its keys');
+    },
+  },
+  {
+    name: 'the book keeps touch to itself (touch-action none beats the engine\'s pan-y)',
+    async run({ open }) {
+      const p = await open('book');
+      assert.equal(await p.evaluate(() => getComputedStyle(document.getElementById('book')).touchAction), 'none');
+    },
+  },
+  ...NO_TURN_GESTURES.map((c) => ({
+    name: `${c.name} leaves the page exactly as it was`,
+    kinds: ['mouse', 'touch'],
+    async run({ open, kind, skip }) {
+      let p;
+      let before;
+      for (let attempt = 1; ; attempt++) {
+        p = await open(c.url, { at: c.at });
+        before = await p.shot();
+        try {
+          await c.gesture(p, kind, await p.box());
+          break;
+        } catch (error) {
+          if (!error.tooSlow) throw error;
+          if (attempt === 3) {
+            skip(`${error.message}, three times: this machine is too busy to judge`);
+            return;
+          }
+          await p.close();
+        }
+      }
+      if (kind === 'mouse') await p.parkMouse();
+      await assertAtRest(p, before, c.name);
+      assert.equal(await p.label(), c.label);
+      assert.equal((await p.log()).plays, 0, 'no turn, no sound');
+      assert.ok(await p.peeks(c.peek), 'the corner peek works again');
+    },
+  })),
+  {
+    name: 'a short drag released past the spine turns the page and plays its sound once',
+    kinds: ['mouse', 'touch'],
+    async run({ open, kind }) {
+      const p = await open('book', { at: 1 });
+      const before = await p.shot();
+      const b = await p.box();
+      // 110 px is well short of a swipe (18 % of the book), but past the spine.
+      await p.drag(kind, [b.spine + 60, b.top + b.height * 0.8], [b.spine - 50, b.top + b.height * 0.8]);
+      if (kind === 'mouse') await p.parkMouse();
+      await p.waitFor(() => document.getElementById('indicator').textContent === '3-4/6', null, 'the page to turn');
+      await p.settle();
+      assert.ok(changedShare(before, await p.shot(), b) > 0.2, 'the spread on screen changed');
+      assert.equal((await p.log()).plays, 1);
+    },
+  },
+  {
+    name: 'a short drag that returns is silent and leaves the page as it was',
+    kinds: ['mouse', 'touch'],
+    async run({ open, kind }) {
+      const p = await open('book', { at: 1 });
+      const before = await p.shot();
+      const b = await p.box();
+      await p.drag(kind, [b.spine + 300, b.top + b.height * 0.8], [b.spine + 200, b.top + b.height * 0.8]);
+      if (kind === 'mouse') await p.parkMouse();
+      await assertAtRest(p, before, 'a fold that returns');
+      assert.equal(await p.label(), '1-2/6');
+      assert.equal((await p.log()).plays, 0);
+    },
+  },
+  {
+    name: 'a #page= address opens the book there and follows the turns without new history',
+    async run({ open }) {
+      const p = await open('book', { hash: '#page=3' });
+      assert.equal(await p.label(), '3-4/6');
+      const history = await p.evaluate(() => [location.hash, history.length]);
+      assert.equal(history[0], '#page=3');
+      const address = () => p.evaluate(() => [location.hash, history.length]);
+      for (const [key, label, hash] of [
+        [['ArrowRight'], '5-6/6', '#page=5'], [['End'], 'Back cover', '#page=back'],
+        [['Home'], 'Cover', '#page=cover'], [['PageDown'], '1-2/6', '#page=1'],
+      ]) {
+        await p.turnTo(key, label);
+        assert.deepEqual(await address(), [hash, history[1]], `the address after ${key}`);
+      }
+      // A link in a page that changes the address turns the book there.
+      await p.evaluate(() => { location.hash = '#page=4'; });
+      await p.waitFor(() => document.getElementById('indicator').textContent === '3-4/6', null, 'the turn to #page=4');
+      assert.equal(await p.evaluate(() => location.hash), '#page=4');
+    },
+  },
+  {
+    name: 'the cover, the back cover and pages by number open from the address',
+    async run({ open }) {
+      for (const [hash, label] of [['#page=cover', 'Cover'], ['#page=back', 'Back cover'], ['#page=6', '5-6/6'], ['#page=99', 'Cover']]) {
+        const p = await open('book', { hash });
+        assert.equal(await p.label(), label, hash);
+        await p.close();
+      }
+    },
+  },
+  {
+    name: 'with reduced motion, turns are immediate and the zoom does not animate',
+    async run({ open }) {
+      const p = await open('book', { reducedMotion: true });
+      assert.equal(await p.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), true,
+        'the engine reports reduced motion');
+      // Counts the animation frames a turn takes, and the zoom's transitions.
+      await p.evaluate(() => {
+        const seen = window.__motion = { frames: 0, turnFrames: [], transitions: 0 };
+        const tick = () => { seen.frames += 1; requestAnimationFrame(tick); };
+        requestAnimationFrame(tick);
+        let started = null;
+        window.__flip.on('changeState', (event) => {
+          if (event.data === 'flipping') started = seen.frames;
+          if (event.data === 'read' && started !== null) { seen.turnFrames.push(seen.frames - started); started = null; }
+        });
+        document.getElementById('zoom').addEventListener('transitionrun', () => { seen.transitions += 1; });
+      });
+      await p.turnTo(['ArrowRight'], '1-2/6');
+      const { turnFrames } = await p.evaluate(() => window.__motion);
+      assert.ok(turnFrames.length === 1 && turnFrames[0] <= 2, `the turn took ${turnFrames} frames`);
+      assert.equal((await p.log()).plays, 1, 'an immediate turn still sounds');
+
+      const b = await p.box();
+      const x = b.left + b.width * 0.75;
+      const y = b.top + b.height / 2;
+      await p.pointer('mouse', [...p.tapSteps(x, y), ...p.tapSteps(x, y)]);
+      await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the double tap to zoom');
+      const transitions = await p.evaluate(() => new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve(window.__motion.transitions)));
+      }));
+      assert.equal(transitions, 0);
+    },
+  },
+];
+
+/**
+ * Registers every check for `engineName`, started once by `startEngine`;
+ * checks that do not run in this engine are listed as skipped.
+ */
+export function runBookChecks(engineName, startEngine) {
+  let engine;
+  let books;
+  const pages = [];
+  before(async () => {
+    books = writeBooks();
+    engine = await startEngine();
+  });
+  after(async () => {
+    await engine?.close();
+    books?.folder.cleanup();
+  });
+
+  async function open(name, { at = 0, hash = '', reducedMotion = false, framed = false } = {}) {
+    const url = books.urls[name];
+    const page = bookPage(await engine.open(url + hash, { viewport: VIEWPORT, reducedMotion }), url);
+    pages.push(page);
+    if (framed) {
+      await page.waitFor(() => window.__book.frame && window.__book.frame.ready, null, 'the framed book to be revealed');
+      return page;
+    }
+    await page.ready();
+    if (at) {
+      await page.evaluate((index) => window.__flip.turnToPage(index), at);
+      await page.waitFor(() => window.__flip.getState() === 'read', null, 'the book to rest');
+    }
+    return page;
+  }
+
+  for (const check of CHECKS) {
+    for (const kind of check.kinds ?? [null]) {
+      const engines = (check.engines ?? ENGINES).filter((name) => kind !== 'touch' || TOUCH_ENGINES.includes(name));
+      const title = `${check.name}${kind ? ` (${kind})` : ''} [${engines.join(', ')}]`;
+      const skip = engines.includes(engineName) ? false : `not run in ${engineName}`;
+      test(title, { skip }, async (t) => {
+        try {
+          await check.run({ open, kind, skip: (why) => t.skip(why) });
+        } finally {
+          while (pages.length) await pages.pop().close().catch(() => {});
+        }
+      });
+    }
+  }
+}

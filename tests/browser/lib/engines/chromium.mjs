@@ -1,0 +1,67 @@
+// The book checks' driver for Chromium: Debian's Chromium through
+// playwright-core, with mouse and keys from Playwright and touch sent as real
+// touch input over the DevTools protocol.
+import { launchChromium } from '../chromium.mjs';
+import { WATCH_BOOK } from './watch.mjs';
+
+const KEY_NAMES = { ' ': 'Space' };
+const MOVE_PAUSE_MS = 16;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function startChromium() {
+  const browser = await launchChromium();
+  return {
+    name: 'chromium',
+    touch: true,
+    async open(url, { viewport, reducedMotion = false }) {
+      const context = await browser.newContext({
+        viewport, hasTouch: true, reducedMotion: reducedMotion ? 'reduce' : 'no-preference',
+      });
+      const page = await context.newPage();
+      const requests = [];
+      page.on('request', (request) => requests.push(request.url()));
+      await page.addInitScript(WATCH_BOOK);
+      const cdp = await context.newCDPSession(page);
+      await page.goto(url);
+      return {
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        // Sent without waiting for each to be handled, moves a frame apart,
+        // as a hand gives them; a loaded renderer merges moves as it would
+        // a real hand's.
+        async pointer(kind, steps) {
+          const sent = [];
+          let pressed = false;
+          for (const { type, x, y } of steps) {
+            if (type === 'move') await pause(MOVE_PAUSE_MS);
+            if (kind === 'touch') {
+              sent.push(cdp.send('Input.dispatchTouchEvent', {
+                type: { down: 'touchStart', move: 'touchMove', up: 'touchEnd' }[type],
+                touchPoints: type === 'up' ? [] : [{ x, y, id: 0 }],
+              }));
+              continue;
+            }
+            if (type !== 'move') pressed = type === 'down';
+            sent.push(cdp.send('Input.dispatchMouseEvent', {
+              type: { down: 'mousePressed', move: 'mouseMoved', up: 'mouseReleased' }[type],
+              x, y, button: type === 'move' && !pressed ? 'none' : 'left', buttons: pressed ? 1 : 0, clickCount: 1,
+            }));
+          }
+          await Promise.all(sent);
+        },
+        async press(key, modifiers = []) {
+          await page.keyboard.press([...modifiers, KEY_NAMES[key] ?? key].join('+'));
+        },
+        async wheel(x, y, deltaY, modifiers = []) {
+          await page.mouse.move(x, y);
+          for (const key of modifiers) await page.keyboard.down(key);
+          await page.mouse.wheel(0, deltaY);
+          for (const key of modifiers) await page.keyboard.up(key);
+        },
+        screenshot: () => page.screenshot(),
+        requests: () => requests,
+        close: () => context.close(),
+      };
+    },
+    close: () => browser.close(),
+  };
+}

@@ -1,0 +1,87 @@
+// The book checks' driver for Firefox: Debian's Firefox ESR through
+// puppeteer-core over WebDriver BiDi, headless, in a fresh profile that
+// puppeteer makes and removes. Never a browser download. Every connection
+// Firefox might open by itself goes to a proxy that does not exist, so the
+// run has no network; a book fetches nothing anyway.
+import puppeteer from 'puppeteer-core';
+import { WATCH_BOOK } from './watch.mjs';
+
+export const FIREFOX_PATH = '/usr/bin/firefox-esr';
+
+const NO_NETWORK = {
+  'network.proxy.type': 1,
+  'network.proxy.http': '127.0.0.1',
+  'network.proxy.http_port': 9,
+  'network.proxy.ssl': '127.0.0.1',
+  'network.proxy.ssl_port': 9,
+  'network.proxy.no_proxies_on': '',
+  'network.connectivity-service.enabled': false,
+  'network.captive-portal-service.enabled': false,
+};
+
+
+function launch(prefs) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: FIREFOX_PATH,
+    headless: true,
+    extraPrefsFirefox: { ...NO_NETWORK, ...prefs },
+  });
+}
+
+// One pointer's whole gesture as a single BiDi action sequence, so it reaches
+// the page as quickly as a real hand's, with moves a frame apart as a hand
+// gives them.
+const MOVE_MS = 16;
+function pointerActions(kind, steps) {
+  const actions = [];
+  for (const { type, x, y } of steps) {
+    actions.push({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), duration: type === 'move' ? MOVE_MS : 0 });
+    if (type === 'down') actions.push({ type: 'pointerDown', button: 0 });
+    if (type === 'up') actions.push({ type: 'pointerUp', button: 0 });
+  }
+  return [{ type: 'pointer', id: `${kind}-pointer`, parameters: { pointerType: kind }, actions }];
+}
+
+export async function startFirefox() {
+  const browser = await launch({});
+  // Reduced motion is a browser-wide setting in Firefox; that browser starts
+  // only when a check asks for it.
+  let reducedBrowser = null;
+  return {
+    name: 'firefox',
+    touch: true,
+    async open(url, { viewport, reducedMotion = false }) {
+      if (reducedMotion && !reducedBrowser) reducedBrowser = await launch({ 'ui.prefersReducedMotion': 1 });
+      const context = await (reducedMotion ? reducedBrowser : browser).createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(viewport);
+      const requests = [];
+      page.on('request', (request) => requests.push(request.url()));
+      await page.evaluateOnNewDocument(WATCH_BOOK);
+      await page.goto(url);
+      return {
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        pointer: (kind, steps) => page.mainFrame().browsingContext.performActions(pointerActions(kind, steps)),
+        async press(key, modifiers = []) {
+          for (const modifier of modifiers) await page.keyboard.down(modifier);
+          await page.keyboard.press(key);
+          for (const modifier of modifiers) await page.keyboard.up(modifier);
+        },
+        async wheel(x, y, deltaY, modifiers = []) {
+          await page.mouse.move(x, y);
+          for (const key of modifiers) await page.keyboard.down(key);
+          await page.mouse.wheel({ deltaY });
+          for (const key of modifiers) await page.keyboard.up(key);
+        },
+        screenshot: () => page.screenshot(),
+        requests: () => requests,
+        close: () => context.close(),
+      };
+    },
+    async close() {
+      await reducedBrowser?.close();
+      await browser.close();
+    },
+  };
+}

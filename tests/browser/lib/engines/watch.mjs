@@ -1,0 +1,91 @@
+// What every engine's driver injects at document start, in every frame, so
+// that the shared book checks can read the same things everywhere: errors
+// and content-policy violations, the engine instance, sound plays, and, in a
+// page that frames a book, the book's state and the messages and keys the
+// page itself receives.
+export const WATCH_BOOK = () => {
+  const log = { errors: [], violations: [], plays: 0, messages: [], keys: [], frame: null };
+  window.__book = log;
+  window.addEventListener('error', (event) => log.errors.push(String(event.message)));
+  window.addEventListener('unhandledrejection', (event) => log.errors.push('unhandled rejection: ' + String(event.reason)));
+  document.addEventListener('securitypolicyviolation', (event) => {
+    log.violations.push(event.violatedDirective + ' ' + event.blockedURI);
+  });
+  // The last pointer events, for a message when a gesture goes wrong.
+  log.pointers = [];
+  for (const type of ['pointerdown', 'pointerup', 'pointercancel']) {
+    window.addEventListener(type, (event) => {
+      log.pointers.push(`${type.slice(7)} ${event.pointerType} ${event.pointerId} ${Math.round(event.clientX)},${Math.round(event.clientY)}`);
+      if (log.pointers.length > 20) log.pointers.shift();
+    }, true);
+  }
+  const consoleError = console.error;
+  console.error = function (...args) {
+    log.errors.push(args.map(String).join(' '));
+    return consoleError.apply(this, args);
+  };
+
+  // The engine script assigns `St = {}` first and fills in PageFlip later,
+  // hence the wrap on first read; the instance the reader makes is kept.
+  let st;
+  let wrapped = false;
+  Object.defineProperty(window, 'St', {
+    configurable: true,
+    get() {
+      if (st && st.PageFlip && !wrapped) {
+        wrapped = true;
+        const Original = st.PageFlip;
+        st.PageFlip = function PageFlip(element, settings) {
+          const engine = new Original(element, settings);
+          window.__flip = engine;
+          return engine;
+        };
+      }
+      return st;
+    },
+    set(value) { st = value; },
+  });
+
+  // Counts the reader's calls to play, whatever the playback path.
+  let sound;
+  Object.defineProperty(window, 'FlipSound', {
+    configurable: true,
+    get() { return sound; },
+    set(value) {
+      const play = value.play;
+      value.play = function () { log.plays += 1; return play.apply(this, arguments); };
+      sound = value;
+    },
+  });
+
+  // Firefox runs this once for a frame's first, blank document and keeps the
+  // window for the book that replaces it; so the listeners below are on the
+  // window, and whether it is framed is asked when it matters.
+  const framed = () => window.parent !== window;
+  // A framed book tells the page around it what it shows.
+  const report = () => {
+    const indicator = document.getElementById('indicator');
+    window.parent.postMessage({ bookState: {
+      ready: document.body.classList.contains('is-ready'),
+      label: indicator ? indicator.textContent : '',
+      keys: log.keys.length,
+    } }, '*');
+  };
+  window.addEventListener('DOMContentLoaded', () => {
+    if (!framed()) return;
+    new MutationObserver(report).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    report();
+  });
+  window.addEventListener('keydown', (event) => {
+    log.keys.push(event.key);
+    if (framed()) report();
+  });
+  window.addEventListener('message', (event) => {
+    if (framed()) return;
+    if (event.data && event.data.bookState) log.frame = event.data.bookState;
+    else log.messages.push(event.data);
+  });
+};
+
+/** The same, as source text for engines that take a script string. */
+export const WATCH_BOOK_SOURCE = `(${WATCH_BOOK})();`;

@@ -1,0 +1,126 @@
+// The book checks' driver for WebKitGTK: one bare WebKit view per book
+// (tests/gui/book-viewer.py), with real mouse, wheel and keys typed through
+// the X server by xdotool. Needs a display (the gui tests run under Xvfb).
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { WATCH_BOOK_SOURCE } from '../../browser/lib/engines/watch.mjs';
+
+const viewerPath = join(dirname(fileURLToPath(import.meta.url)), '..', 'book-viewer.py');
+const REPLY_TIMEOUT_MS = 60000;
+const MOVE_PAUSE_S = 0.016;
+
+const X_KEYS = {
+  ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
+  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space',
+};
+const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl' };
+
+const xdotool = (args) => execFileSync('xdotool', args.map(String));
+
+function startViewer(args) {
+  const child = spawn('/usr/bin/python3', [viewerPath, ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
+  const waiting = new Map();
+  const consoleLines = [];
+  let nextId = 1;
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  child.on('exit', (code, signal) => {
+    for (const { reject } of waiting.values()) reject(new Error(`viewer exited (${code ?? signal}): ${stderr}`));
+    waiting.clear();
+  });
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    if (!line.startsWith('VIEWER ')) {
+      consoleLines.push(line);
+      return;
+    }
+    const message = JSON.parse(line.slice(7));
+    const request = waiting.get(message.id);
+    if (!request) return;
+    waiting.delete(message.id);
+    clearTimeout(request.timer);
+    if (message.error) request.reject(new Error(message.error));
+    else request.resolve(message);
+  });
+  const send = (op, fields = {}) => new Promise((resolve, reject) => {
+    const id = nextId++;
+    const timer = setTimeout(() => {
+      waiting.delete(id);
+      reject(new Error(`viewer gave no answer to ${op} in ${REPLY_TIMEOUT_MS} ms; ${stderr}`));
+    }, REPLY_TIMEOUT_MS);
+    waiting.set(id, { resolve, reject, timer });
+    child.stdin.write(JSON.stringify({ id, op, ...fields }) + '\n');
+  });
+  return { child, send, consoleLines };
+}
+
+export async function startWebKit() {
+  const dir = mkdtempSync(join(tmpdir(), 'vellumo-webkit-'));
+  const initPath = join(dir, 'watch.js');
+  writeFileSync(initPath, WATCH_BOOK_SOURCE);
+  return {
+    name: 'webkit',
+    touch: false,
+    async open(url, { viewport, reducedMotion = false }) {
+      const args = ['--width', viewport.width, '--height', viewport.height, '--init', initPath];
+      if (reducedMotion) args.push('--reduced-motion');
+      const viewer = startViewer(args.map(String));
+      const { xid } = await viewer.send('window');
+      // The window is the active one, as a browser's is when someone reads.
+      xdotool(['windowfocus', '--sync', xid]);
+      await viewer.send('load', { url });
+      const at = (x, y) => ['mousemove', '--window', xid, Math.round(x), Math.round(y)];
+      return {
+        consoleLines: viewer.consoleLines,
+        async evaluate(fn, arg) {
+          const { value } = await viewer.send('call', { body: `return (${fn})(${JSON.stringify(arg ?? null)});` });
+          return value;
+        },
+        // One xdotool run per gesture, so it is as quick as a real hand,
+        // with moves a frame apart as a hand gives them.
+        async pointer(kind, steps) {
+          if (kind !== 'mouse') throw new Error('WebKitGTK has no touch input here');
+          const args = [];
+          for (const { type, x, y } of steps) {
+            if (type === 'move') args.push('sleep', MOVE_PAUSE_S);
+            args.push(...at(x, y));
+            if (type === 'down') args.push('mousedown', 1);
+            if (type === 'up') args.push('mouseup', 1);
+          }
+          xdotool(args);
+        },
+        async press(key, modifiers = []) {
+          const name = [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+');
+          xdotool(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', name]);
+        },
+        async wheel(x, y, deltaY, modifiers = []) {
+          const clicks = Math.max(1, Math.round(Math.abs(deltaY) / 100));
+          const held = modifiers.map((m) => X_MODIFIERS[m]);
+          xdotool([
+            'windowfocus', '--sync', xid, ...at(x, y),
+            ...held.flatMap((m) => ['keydown', m]),
+            'click', '--repeat', clicks, deltaY < 0 ? 4 : 5,
+            ...held.flatMap((m) => ['keyup', m]),
+          ]);
+        },
+        async screenshot() {
+          const { png } = await viewer.send('snapshot');
+          return Buffer.from(png, 'base64');
+        },
+        async requests() {
+          return (await viewer.send('requests')).uris;
+        },
+        async close() {
+          viewer.child.stdin.end();
+          viewer.child.kill();
+        },
+      };
+    },
+    async close() {
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
