@@ -273,9 +273,8 @@ TEST_P(ReplaceFileTest, AFullDiskLeavesTheOldBookIntact) {
 // A save killed half-way (here by the file-size limit's signal) leaves the
 // old book and no trace of the new one: the unnamed file never got a name.
 TEST(ReplaceFileUnnamed, ASaveKilledHalfWayLeavesNothingBehind) {
-  char pattern[] = "/tmp/vellumo-killed-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const test::ScratchFolder scratch("killed");
+  const fs::path& folder = scratch.path();
   const fs::path target = folder / "book.html";
   write(target, "the user's previous book");
 
@@ -290,14 +289,12 @@ TEST(ReplaceFileUnnamed, ASaveKilledHalfWayLeavesNothingBehind) {
   EXPECT_EQ(outcome, "killed by signal " + std::to_string(SIGXFSZ));
   EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
   EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"});
-  fs::remove_all(folder);
 }
 
 TEST(ReplaceFileUnnamed, AFailedWriteLeavesTheOldBookAndNoTemporaryFile) {
   for (const Staging staging : {Staging::unnamed, Staging::named}) {
-    char pattern[] = "/tmp/vellumo-failed-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const test::ScratchFolder scratch("failed");
+    const fs::path& folder = scratch.path();
     const fs::path target = folder / "book.html";
     write(target, "the user's previous book");
     const auto outcome = in_child(
@@ -310,7 +307,6 @@ TEST(ReplaceFileUnnamed, AFailedWriteLeavesTheOldBookAndNoTemporaryFile) {
     EXPECT_EQ(outcome, target.string() + ": File too large (os error 27)");
     EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
     EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"});
-    fs::remove_all(folder);
   }
 }
 
