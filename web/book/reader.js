@@ -498,6 +498,13 @@
     if (index < 0) return;
     event.preventDefault();
     if (contentsOpen()) closeContents(true);
+    // The address names the page the link went to, without a new history
+    // entry, as for every turn.
+    try {
+      window.history.replaceState(window.history.state, '', ADDRESS_PREFIX + addressOf(index));
+    } catch (error) {
+      // A sandboxed frame may refuse; the turn does not need it.
+    }
     goTo(index);
   }
 
@@ -781,7 +788,7 @@
     }
     // The default is cancelled, so the browser would keep a selection made
     // earlier; a press on the page lets go of it as anywhere else would.
-    clearSelection();
+    if (HAS_LAYERS) clearSelection();
     pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
     var count = pointerIds().length;
     if (count === 2) startPinch();
@@ -999,7 +1006,7 @@
       var rect = bookEl.getBoundingClientRect();
       if (x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return;
       // A double click on text selected a word: that was no tap.
-      if (hasSelection()) return;
+      if (HAS_LAYERS && hasSelection()) return;
       turn(x - rect.left > rect.width / 2);
     }, DOUBLE_TAP_MS);
   }

@@ -56,6 +56,10 @@ export async function startFirefox() {
       const context = await (reducedMotion ? reducedBrowser : browser).createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport);
+      // Tabs the book opens: their address, once it is more than a blank
+      // page (with no network the load itself fails, its address stays).
+      const popups = [];
+      context.on('targetcreated', (target) => { if (target.type() === 'page') popups.push(target); });
       const requests = [];
       page.on('request', (request) => requests.push(request.url()));
       await page.evaluateOnNewDocument(WATCH_BOOK);
@@ -73,6 +77,12 @@ export async function startFirefox() {
           for (const key of modifiers) await page.keyboard.down(key);
           await page.mouse.wheel({ deltaY });
           for (const key of modifiers) await page.keyboard.up(key);
+        },
+        async popups() {
+          return Promise.all(popups.map(async (target) => {
+            for (let i = 0; i < 100 && target.url() === 'about:blank'; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+            return { url: target.url(), opener: null };
+          }));
         },
         screenshot: () => page.screenshot(),
         requests: () => requests,
