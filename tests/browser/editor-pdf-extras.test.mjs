@@ -105,7 +105,8 @@ async function estimateKb(page) {
 
 test('links and contents follow the pages when the cover changes or a page goes; the estimate counts them', async () => {
   const page = await openEditor(suite.browser, suite.server.url);
-  await addPages(page, [{ name: 'Field guide.pdf', mimeType: 'application/pdf', buffer: await extrasPdf() }]);
+  await page.setInputFiles('#input-pdf', pdfPath);
+  await page.waitForFunction(() => document.querySelectorAll('#grid .thumb').length === 4, null, { timeout: 120_000 });
 
   // The switch adds what the generator writes for the extras, to the KB.
   const without = await estimateKb(page);
