@@ -66,9 +66,9 @@ test('phone optimisation shrinks, re-encodes or keeps each page, one busy step p
   // The ratio is that of the page as imported, not of its optimised image.
   assert.match(html, /data-ratio="1\.333333"/);
 
-  // The page list itself keeps the imported images.
-  const thumbs = await page.$$eval('#grid .thumb img', (images) => images.map((image) => image.src));
-  assert.deepEqual(thumbs, files.map((file) => file.dataUrl));
+  // The page list itself keeps the imported images: without the option the book carries them again.
+  await setControl(page, 'phone', false);
+  assert.deepEqual(bookPageSources((await createAndDownload(page)).html), files.map((file) => file.dataUrl));
   assert.deepEqual(page.errors, []);
   await page.close();
 });

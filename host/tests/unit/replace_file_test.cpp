@@ -77,25 +77,12 @@ void become_unprivileged() {
 
 class ReplaceFileTest : public ::testing::TestWithParam<Staging> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vellumo-replace-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    // Traversable by the unprivileged user some tests switch to.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(dir, ignored);
-  }
   Result<void> replace(const fs::path& target, const Bytes& bytes) {
     return write_file_replacing(target, bytes, GetParam());
   }
 
-  fs::path dir;
+  test::ScratchFolder scratch{"replace"};
+  const fs::path dir = scratch.path();
 };
 
 // What is at the chosen path, and what saving there does.
@@ -163,7 +150,9 @@ TEST_P(ReplaceFileTest, EachKindOfTargetHasItsStatedOutcome) {
     EXPECT_EQ(entries(folder), std::vector<std::string>(expected.begin(), expected.end()))
         << "nothing left behind, nothing removed";
     for (const auto& [path, content] : c.holds) EXPECT_EQ(read_file(folder / path), bytes_of(content)) << path;
-    if (std::string(c.what).starts_with("hard link")) EXPECT_NE(inode(folder / "target"), old_inode);
+    if (std::string(c.what).starts_with("hard link")) {
+      EXPECT_NE(inode(folder / "target"), old_inode);
+    }
   }
 
   // A name at the file system's limit fits: the temporary name does not grow with it.
