@@ -2,7 +2,7 @@
 // stand-in bridge, on the host's side of the editor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEditorSuite } from './lib/editor-page.mjs';
+import { bookPages, startEditorSuite } from './lib/editor-page.mjs';
 import {
   drawImages, bookPageSources, measureImages, openEditor, addPages, setControl, createAndDownload, statusOf,
 } from './lib/create-fixtures.mjs';
@@ -67,8 +67,8 @@ test('phone optimisation shrinks, re-encodes or keeps each page, one busy step p
   assert.match(html, /data-ratio="1\.333333"/);
 
   // The page list itself keeps the imported images.
-  const thumbs = await page.$$eval('#grid .thumb img', (images) => images.map((image) => image.src));
-  assert.deepEqual(thumbs, files.map((file) => file.dataUrl));
+  const kept = (await bookPages(page)).pages.map((book) => book.src);
+  assert.deepEqual(kept, files.map((file) => file.dataUrl));
   assert.deepEqual(page.errors, []);
   await page.close();
 });
