@@ -2,7 +2,7 @@
 // stand-in bridge, on the host's side of the editor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { bookPages, startEditorSuite } from './lib/editor-page.mjs';
+import { startEditorSuite } from './lib/editor-page.mjs';
 import {
   drawImages, bookPageSources, measureImages, openEditor, addPages, setControl, createAndDownload, statusOf,
 } from './lib/create-fixtures.mjs';
@@ -66,9 +66,9 @@ test('phone optimisation shrinks, re-encodes or keeps each page, one busy step p
   // The ratio is that of the page as imported, not of its optimised image.
   assert.match(html, /data-ratio="1\.333333"/);
 
-  // The page list itself keeps the imported images.
-  const kept = (await bookPages(page)).pages.map((book) => book.src);
-  assert.deepEqual(kept, files.map((file) => file.dataUrl));
+  // The page list itself keeps the imported images: without the option the book carries them again.
+  await setControl(page, 'phone', false);
+  assert.deepEqual(bookPageSources((await createAndDownload(page)).html), files.map((file) => file.dataUrl));
   assert.deepEqual(page.errors, []);
   await page.close();
 });

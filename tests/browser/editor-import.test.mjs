@@ -7,10 +7,11 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  startEditorSuite, openEditor, fileSpec, png, pngFile, pick, pageNames, pageSizes, bookPages, statusOf, recordBusy, busySteps,
+  startEditorSuite, openEditor, fileSpec, png, pngFile, pick, pageNames, pageSizes, statusOf, recordBusy, busySteps,
   watchBatch, batchEnded,
 } from './lib/editor-page.mjs';
 import { LETTER, makePdf } from './lib/pdf-fixtures.mjs';
+import { bookPageSources, createAndDownload } from './lib/create-fixtures.mjs';
 
 let suite;
 before(async () => { suite = await startEditorSuite(); });
@@ -25,9 +26,10 @@ test('images are read as they are, measured, and ordered by name with numbers as
   assert.deepEqual(await pageNames(page), ['Page1.png', 'page2.png', 'page10.png']);
   assert.deepEqual(await pageSizes(page), [[20, 21], [30, 31], [10, 11]]);
   assert.deepEqual(await busySteps(page), ['Importing images…|3 images', 'hidden']);
-  const [first] = (await bookPages(page)).pages;
-  assert.equal(first.src, `data:image/png;base64,${png(20, 21).toString('base64')}`, 'bytes kept exactly, never re-encoded');
   assert.equal(await page.inputValue('#title'), '', 'single images suggest no title');
+  // The grid shows small thumbnails; the book carries the files' own bytes.
+  const [first] = bookPageSources((await createAndDownload(page)).html);
+  assert.equal(first, `data:image/png;base64,${png(20, 21).toString('base64')}`, 'bytes kept exactly, never re-encoded');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

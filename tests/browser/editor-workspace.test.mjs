@@ -2,7 +2,7 @@
 // Delete key, the cover choice, badges, the book information and Start Over.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startEditorSuite, openEditor, pngFile, pick, pageNames, statusOf, bookPages } from './lib/editor-page.mjs';
+import { startEditorSuite, openEditor, png, pngFile, pick, pageNames, statusOf } from './lib/editor-page.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
 import { estimateSizeText, estimateTotal } from '../../web/editor/rules.js';
 
@@ -220,7 +220,8 @@ test('the title and the estimate follow the settings as they change', async () =
   await page.fill('#title', '');
   assert.equal(await page.textContent('#book-name'), 'Untitled book');
 
-  const sources = (await bookPages(page)).pages.map((book) => book.src);
+  // Both pages are the same 30 × 40 PNG, kept as it was read.
+  const sources = Array(2).fill(`data:image/png;base64,${png(30, 40).toString('base64')}`);
   const base = buildBookDocument({ title: '', pages: [], ratio: 1, sound: false, poweredBy: true }).length;
   const expected = (sound, phone) => estimateSizeText(estimateTotal(base, sources, sound), phone);
   assert.equal(await page.textContent('#sum-size'), expected(false, false));

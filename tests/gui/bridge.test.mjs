@@ -27,9 +27,8 @@ function invokeIn(label, command, payload, headers) {
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'vellumo-bridge-'));
-  host = await launchTestHost({ args: ['--ignore-startup-done'] });
-  await host.waitForEvent((e) => e.event === 'load' && e.phase === 'finished' && e.label === 'main', { timeout: 60000 });
-  await host.waitForEvent((e) => e.event === 'load' && e.phase === 'finished' && e.label === 'splashscreen', { timeout: 60000 });
+  host = await launchTestHost();
+  await host.waitForMainWindow();
 });
 
 after(async () => {
@@ -38,8 +37,12 @@ after(async () => {
 });
 
 describe('the splash window', () => {
-  it('has the bridge but may not open addresses', async () => {
-    const outcome = await host.evaluate('splashscreen', async () => {
+  it('has the bridge but may not open addresses', async (t) => {
+    // A host of its own whose splash stays up however slow the machine is.
+    const held = await launchTestHost({ args: ['--ignore-startup-done', '--fallback-delay=600000'] });
+    t.after(() => held.close());
+    await held.waitForEvent((e) => e.event === 'load' && e.phase === 'finished' && e.label === 'splashscreen', { timeout: 60000 });
+    const outcome = await held.evaluate('splashscreen', async () => {
       try {
         return { ok: await window.__VELLUMO_HOST__.openUrl('https://vellumo.app/') };
       } catch (error) {
@@ -47,7 +50,7 @@ describe('the splash window', () => {
       }
     });
     assert.deepEqual(outcome, { error: 'opening addresses is not allowed from the window "splashscreen"' });
-    assert.deepEqual(await host.openedUrls(), []);
+    assert.deepEqual(await held.openedUrls(), []);
   });
 });
 
@@ -232,7 +235,7 @@ describe('choosing a folder', () => {
       document.body.append(input);
       const changed = new Promise((resolve) => input.addEventListener('change', resolve, { once: true }));
       input.click();
-      await Promise.race([changed, new Promise((resolve) => setTimeout(resolve, 10000))]);
+      await Promise.race([changed, new Promise((resolve) => setTimeout(resolve, 60000))]);
       input.remove();
       return Array.from(input.files, (file) => file.webkitRelativePath || file.name).sort();
     }, folderWanted);

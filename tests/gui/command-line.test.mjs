@@ -92,7 +92,7 @@ test('a missing file gets the editor\'s message, as in a drop', async () => {
       return text && { text, pages: document.querySelectorAll('#grid .thumb').length };
     }), { timeout: 30_000 });
     // The whole launch is one batch, and a batch the editor cannot read adds nothing.
-    assert.match(status.text, /^Could not read that file: /);
+    assert.match(status.text, /^Could not read gone\.png: /);
     assert.equal(status.pages, 0);
     assert.match(host.stderr, /gone\.png: No such file or directory/);
   } finally {

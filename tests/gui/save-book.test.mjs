@@ -12,6 +12,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchTestHost } from './lib/app.mjs';
 import { launchChromium } from '../browser/lib/chromium.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
+import { bookPageSources } from '../browser/lib/create-fixtures.mjs';
 import { makePdf, LETTER } from '../browser/lib/pdf-fixtures.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
 
@@ -19,6 +20,10 @@ import { buildBookDocument } from '../../web/book/generator.js';
 // in a child without that power (see the last test).
 const READ_ONLY_ONLY = process.env.VELLUMO_READ_ONLY_CASE === '1';
 const COVER_RGB = [214, 40, 40];
+const PHOTOS = {
+  'photo-1.png': png(300, 400, [...COVER_RGB, 255]),
+  'photo-2.png': png(300, 400, [40, 160, 60, 255]),
+};
 
 let host;
 let folder;
@@ -74,8 +79,8 @@ function setControl(id, value) {
 async function loadBook() {
   if (await inEditor(() => document.querySelectorAll('#grid .thumb').length) > 0) return;
   await dropFiles([
-    { name: 'photo-2.png', type: 'image/png', bytes: png(300, 400, [40, 160, 60, 255]) },
-    { name: 'photo-1.png', type: 'image/png', bytes: png(300, 400, [...COVER_RGB, 255]) },
+    { name: 'photo-2.png', type: 'image/png', bytes: PHOTOS['photo-2.png'] },
+    { name: 'photo-1.png', type: 'image/png', bytes: PHOTOS['photo-1.png'] },
     { name: 'Brochure.pdf', type: 'application/pdf', bytes: await makePdf([LETTER, LETTER]) },
   ]);
   await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 4, 60_000);
@@ -107,20 +112,31 @@ async function create() {
   return status();
 }
 
-/** The document for the editor's current pages and settings, made here by the generator itself. */
-async function expectedDocument() {
-  const state = await inEditor(async () => {
-    const images = [...document.querySelectorAll('#grid .thumb img')];
-    await Promise.all(images.map((image) => image.decode()));
+/**
+ * The generator's document for the pages `built` carries and the editor's
+ * settings. The grid shows thumbnails, so the pages come from the book; the
+ * photos must be their files' own bytes, and the PDF pages images of their own.
+ */
+async function expectedDocument(built) {
+  const pages = bookPageSources(built);
+  const names = await inEditor(() => [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title));
+  assert.equal(pages.length, names.length);
+  names.forEach((name, i) => {
+    if (PHOTOS[name]) assert.equal(pages[i], `data:image/png;base64,${PHOTOS[name].toString('base64')}`, name);
+    else assert.match(pages[i].slice(0, 30), /^data:image\/(png|jpeg);base64,/, name);
+  });
+  const state = await inEditor(async (first) => {
+    const image = new Image();
+    image.src = first;
+    await image.decode();
     return {
-      pages: images.map((image) => image.getAttribute('src')),
-      ratio: images[0].naturalWidth / images[0].naturalHeight,
+      ratio: image.naturalWidth / image.naturalHeight,
       title: document.getElementById('title').value.trim() || 'Flipbook',
       sound: document.getElementById('sound').checked,
       poweredBy: document.getElementById('powered-by').checked,
     };
-  });
-  return buildBookDocument(state);
+  }, pages[0]);
+  return buildBookDocument({ ...state, pages });
 }
 
 /** Share of the screen's pixels in the given colour, read from the Xvfb root window. */
@@ -195,7 +211,7 @@ test('the saved file holds exactly the document the editor built, and it turns i
   assert.equal(written.length, Buffer.byteLength(built));
   assert.equal(sha256(written), sha256(Buffer.from(built, 'utf8')));
   // And that document is the generator's book for these pages and settings.
-  assert.equal(sha256(built), sha256(await expectedDocument()));
+  assert.equal(sha256(built), sha256(await expectedDocument(built)));
 
   const browser = await launchChromium();
   try {

@@ -72,8 +72,7 @@ export async function pageSizes(page) {
 
 /**
  * Opens the preview and reads the book in it: its aspect ratio and, per
- * page, the image's natural size, media type and source (the page as the
- * book carries it; the grid shows smaller thumbnails). Closes the preview again.
+ * page, the image's natural size and media type. Closes the preview again.
  */
 export async function bookPages(page) {
   await page.evaluate(() => document.getElementById('preview').click());
@@ -83,7 +82,7 @@ export async function bookPages(page) {
     ratio: Number(element.dataset.ratio),
     pages: await Promise.all([...element.querySelectorAll('img.page__art')].map(async (image) => {
       await image.decode();
-      return { width: image.naturalWidth, height: image.naturalHeight, type: image.src.slice(5, image.src.indexOf(';')), src: image.src };
+      return { width: image.naturalWidth, height: image.naturalHeight, type: image.src.slice(5, image.src.indexOf(';')) };
     })),
   }));
   await page.evaluate(() => document.getElementById('preview-close').click());
