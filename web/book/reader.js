@@ -37,6 +37,7 @@
   // Longer than any settling animation of the engine (at most its flipping
   // time), after which a gesture that has ended leaves it at rest.
   var REST_CHECK_MS = 1000;
+  var REST_CHECKS = 5;
 
   // Deep links: #page=N as the indicator counts, #page=cover, #page=back.
   var ADDRESS_PATTERN = /^#page=(cover|back|\d+)$/;
@@ -839,11 +840,16 @@
   // Whatever way the engine settled a gesture, once its animation is over it
   // must not still count a fold that holds nothing: that is seen (rarely, in
   // WebKitGTK) after a fold that returned, and it blocks the corner peek.
-  function restAfterGesture() {
+  // On a loaded machine the fold's return can outlast one check, so a fold
+  // still under way is looked at again, a few times, until it is over.
+  function restAfterGesture(checksLeft) {
+    if (checksLeft === undefined) checksLeft = REST_CHECKS;
     if (restTimer !== null) clearTimeout(restTimer);
     restTimer = setTimeout(function () {
       restTimer = null;
-      if (!down && !foldUnderWay()) restEngine();
+      if (down) return;
+      if (!foldUnderWay()) restEngine();
+      else if (checksLeft > 1) restAfterGesture(checksLeft - 1);
     }, REST_CHECK_MS);
   }
 
