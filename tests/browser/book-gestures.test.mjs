@@ -217,4 +217,25 @@ describe('swipes', () => {
     assert.equal(await page.evaluate(() => window.kit.label()), '1-2/6');
     await page.close();
   });
+
+  // Seen in WebKitGTK under load: the release never reaches the page, and the
+  // next thing it hears of the mouse is a move with no button held.
+  test('a mouse whose release was lost ends its gesture at the next move, and folds nothing', async () => {
+    const page = await openAtSpread(browser, bookUrl);
+    await page.evaluate(() => window.__flip.turnToPage(0));
+    const state = await page.evaluate(async () => {
+      const b = window.kit.box();
+      const mouse = { pointerType: 'mouse' };
+      const x0 = b.left + b.width * 0.65;
+      window.kit.down(1, x0, b.cy, mouse);
+      window.kit.move(1, x0 + 260, b.cy, { ...mouse, buttons: 0 });
+      window.kit.move(1, x0 + 270, b.cy, { ...mouse, buttons: 0 });
+      await window.kit.sleep(50);
+      return { state: window.__flip.getState(), fold: window.__flip.getFlipController().getCalculation() !== null };
+    });
+    assert.deepEqual(state, { state: 'read', fold: false });
+    await settle(page);
+    assert.equal(await page.evaluate(() => window.kit.label()), 'Cover');
+    await page.close();
+  });
 });

@@ -16,6 +16,9 @@ JSON command per line on stdin and answers each with one line
   {"id": 4, "op": "window"}                 answers {"xid": X window id}
   {"id": 5, "op": "requests"}               answers {"uris": every resource
                                             the view asked for}
+  {"id": 6, "op": "popups"}                 answers {"uris": the address of
+                                            every new window the page asked
+                                            for; none is opened}
 
 Input comes from the X server (xdotool), as a user's would. WebKit writes the
 page's console to stdout as well ("CONSOLE ..."). Quits by itself after five
@@ -74,6 +77,13 @@ def main():
     view.connect('resource-load-started', lambda _view, resource, _request: requested.append(resource.get_uri()))
     loading = []
 
+    popups = []
+
+    def on_create(_view, action):
+        popups.append(action.get_request().get_uri())
+        return None
+    view.connect('create', on_create)
+
     def on_load(_view, event):
         if event == WebKit2.LoadEvent.FINISHED and loading:
             reply(loading.pop(0))
@@ -107,6 +117,8 @@ def main():
             reply(command, xid=window.get_window().get_xid())
         elif op == 'requests':
             reply(command, uris=requested)
+        elif op == 'popups':
+            reply(command, uris=popups)
         else:
             reply(command, error='unknown op ' + op)
 

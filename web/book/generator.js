@@ -6,6 +6,10 @@ import {
   SOUND_SCRIPT, SOUND_CLIP_BASE64, SYMBOL_DATA_URL,
 } from './generated/texts.js';
 import { escapeHtml, breakScriptEndTags, breakStyleEndTags, commentSafe } from './escape.js';
+import { altText, isBoard } from './pages.js';
+import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
+
+export { altText, isBoard };
 
 export const DEFAULT_TITLE = 'Flipbook';
 
@@ -29,22 +33,16 @@ const CREDIT =
 const MUTE_BUTTON =
   '<button id="mute" class="mute" type="button" aria-pressed="false" aria-label="Turn page sound off">&#128266;</button>';
 
-/** True when page `index` of a book of `count` pages is a stiff board (cover or back cover). */
-export function isBoard(index, count) {
-  return index === 0 || (count > 2 && count % 2 === 0 && index === count - 1);
-}
-
-/** The alternative text of page `index` in a book of `count` pages. */
-export function altText(index, count) {
-  if (index === 0) return 'Cover';
-  return isBoard(index, count) ? 'Back cover' : 'Page ' + index;
-}
-
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy }) as one string; the same options always give the same text.
+ * poweredBy, extras }) as one string; the same options always give the same
+ * text. `extras` adds what the pages' PDFs had (text, links, contents); a
+ * book without it is exactly the plain document.
  */
-export function buildBookDocument({ title, pages, ratio, sound = false, poweredBy = true }) {
+export function buildBookDocument({ title, pages, ratio, sound = false, poweredBy = true, extras = null }) {
+  const count = pages.length;
+  const withExtras = hasExtras(extras, count);
+  const contents = withExtras ? contentsEntries(extras.contents, count) : [];
   const name = escapeHtml(title ? String(title) : DEFAULT_TITLE);
   const out = [
     '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n',
@@ -65,22 +63,26 @@ export function buildBookDocument({ title, pages, ratio, sound = false, poweredB
   );
   // Page sources go straight into the parts list: a 300-page book is over a
   // hundred megabytes, so it is copied once, by the final join, and never scanned.
-  const count = pages.length;
   for (let i = 0; i < count; i++) {
     if (i > 0) out.push('\n');
+    const alt = altText(i, count);
+    const layers = withExtras && Array.isArray(extras.pages) ? pageLayers(extras.pages[i], i, count, alt) : null;
     out.push(
       isBoard(i, count) ? '<div class="page page--cover" data-density="hard">' : '<div class="page">',
-      '<img class="page__art" draggable="false" alt="', altText(i, count), '" src="', pages[i], '"></div>',
+      '<img class="page__art" draggable="false" alt="', alt,
+      layers && layers.textual ? '" aria-hidden="true' : '', '" src="', pages[i], '">',
+      layers ? layers.markup : '', '</div>',
     );
   }
+  out.push('\n</div>\n</div>\n</main>\n<nav class="controls">\n');
+  if (contents.length) out.push(CONTENTS_BUTTON, '\n');
   out.push(
-    '\n</div>\n</div>\n</main>\n<nav class="controls">\n',
     '<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n',
     '<span id="indicator" class="indicator" aria-live="polite"></span>\n',
     '<button id="next" type="button" aria-label="Next page">&#8250;</button>\n',
   );
   if (sound) out.push(MUTE_BUTTON, '\n');
-  out.push('</nav>\n', ENGINE_NOTICE, '\n', '<script>\n', ENGINE_TEXT, '\n</script>\n');
+  out.push('</nav>\n', contentsList(contents, count), ENGINE_NOTICE, '\n', '<script>\n', ENGINE_TEXT, '\n</script>\n');
   if (sound) out.push('<script>\n', SOUND_TEXT, '\n</script>\n');
   out.push('<script>\n', READER_TEXT, '\n</script>\n</body>\n</html>\n');
   return out.join('');

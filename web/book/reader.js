@@ -37,6 +37,7 @@
   // Longer than any settling animation of the engine (at most its flipping
   // time), after which a gesture that has ended leaves it at rest.
   var REST_CHECK_MS = 1000;
+  var REST_CHECKS = 5;
 
   // Deep links: #page=N as the indicator counts, #page=cover, #page=back.
   var ADDRESS_PATTERN = /^#page=(cover|back|\d+)$/;
@@ -44,6 +45,12 @@
 
   // The engine's number for a backward turn (its FlipDirection.BACK).
   var FLIP_BACK = 1;
+
+  // Text layers: the font their runs are measured in (the stylesheet sets
+  // the same), and how many pages either side of those on screen are made
+  // ready, so that a page being turned into view is aligned already.
+  var TEXT_FONT = 'sans-serif';
+  var FIT_REACH = 2;
 
   var body = document.body;
   var stage = document.querySelector('.stage');
@@ -53,6 +60,8 @@
   var nextButton = document.getElementById('next');
   var indicator = document.getElementById('indicator');
   var progressFill = document.getElementById('loader-fill');
+  var contentsButton = document.getElementById('contents');
+  var contentsPanel = document.getElementById('contents-list');
   var sound = window.FlipSound || null;
   var motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 
@@ -65,6 +74,7 @@
   var BASE_HEIGHT = Math.round(BASE_WIDTH / PAGE_RATIO);
 
   var OPENING_PAGE = readAddress();
+  var HAS_LAYERS = bookEl ? bookEl.querySelector('.page__text, .page__links') !== null : false;
 
   var loaderStart = now();
   var revealed = false;
@@ -79,6 +89,12 @@
   var lastTap = null;
   var tapTimer = null;
   var restTimer = null;
+  // A press that belongs to a link or to text being selected, not to a fold.
+  var aside = null;
+  var suppressClick = false;
+  var fitStates = [];
+  var measureContext = null;
+  var fontPx = 0;
 
   function now() {
     return window.performance && performance.now ? performance.now() : Date.now();
@@ -175,13 +191,21 @@
     prevButton.disabled = !canTurn(false);
     nextButton.disabled = !canTurn(true);
     followAddress(shown);
+    if (HAS_LAYERS) {
+      sizeLayers();
+      fitAround(shown.first, shown.last);
+    }
   }
 
   // ---- Address ----
 
   // The page index an address names, or -1 when it names none of this book.
   function readAddress() {
-    var match = ADDRESS_PATTERN.exec(window.location.hash);
+    return addressIndex(window.location.hash);
+  }
+
+  function addressIndex(hash) {
+    var match = ADDRESS_PATTERN.exec(hash || '');
     if (!match) return -1;
     if (match[1] === 'cover') return 0;
     if (match[1] === 'back') return HAS_BACK ? LAST : -1;
@@ -238,6 +262,7 @@
   // One animated turn straight to the spread that holds page `index`.
   function goTo(index) {
     resetZoom(true);
+    if (HAS_LAYERS) fitAround(index, index + 1);
     flip.flip(index);
   }
 
@@ -293,6 +318,8 @@
 
     prevButton.addEventListener('click', turnPrev);
     nextButton.addEventListener('click', turnNext);
+    document.addEventListener('click', onLinkClick, true);
+    if (contentsButton && contentsPanel) bindContents();
     document.addEventListener('keydown', onKey);
     window.addEventListener('resize', scheduleRefit);
     window.addEventListener('orientationchange', scheduleRefit);
@@ -316,8 +343,10 @@
     if (key === 'PageUp') return 'prev';
     if (key === 'Home') return 'first';
     if (key === 'End') return 'last';
-    // Space on a focused button presses that button instead.
-    if ((key === ' ' || key === 'Spacebar') && !(event.target && event.target.tagName === 'BUTTON')) {
+    // Space on a focused button presses that button instead, and on a link
+    // it is no page turn either.
+    var tag = event.target && event.target.tagName;
+    if ((key === ' ' || key === 'Spacebar') && tag !== 'BUTTON' && tag !== 'A') {
       return event.shiftKey ? 'prev' : 'next';
     }
     return null;
@@ -325,6 +354,7 @@
 
   function onKey(event) {
     var key = event.key;
+    if (contentsOpen() && onContentsKey(event)) return;
     if (key === 'Escape' || key === 'Esc') {
       if (isZoomed()) resetZoom(true);
       else if (isFramed()) window.parent.postMessage({ vellumo: 'escape' }, '*');
@@ -349,6 +379,233 @@
       flip.update();
       refresh();
     }, RESIZE_SETTLE_MS);
+  }
+
+  // ---- Text and link layers ----
+
+  // The book's font size is one page's height, so the layers size their
+  // text in fractions of the page and follow every layout; the zoom scales
+  // them with the pages.
+  function sizeLayers() {
+    var height = flip.getBoundsRect().height;
+    if (!(height > 0) || height === fontPx) return;
+    fontPx = height;
+    bookEl.style.fontSize = height + 'px';
+  }
+
+  function fitAround(first, last) {
+    for (var i = Math.max(0, first - FIT_REACH); i <= Math.min(LAST, last + FIT_REACH); i++) fitPage(i);
+  }
+
+  // Places page `index`'s layers over its picture, which a page of another
+  // shape than the book's shows letterboxed, and stretches each run of text
+  // to the width it has in the picture, so that selections and find
+  // highlights lie over the words. Done once per page, when it is first
+  // near the pages on screen, since it needs the picture's own size.
+  function fitPage(index) {
+    if (fitStates[index]) return;
+    var pageEl = pageEls[index];
+    var layers = childrenWithClass(pageEl, 'page__text').concat(childrenWithClass(pageEl, 'page__links'));
+    var img = pageEl.getElementsByTagName('img')[0];
+    if (!layers.length || !img) {
+      fitStates[index] = 'done';
+      return;
+    }
+    if (!img.naturalWidth || !img.naturalHeight) {
+      // A picture that failed keeps its layers on the whole page.
+      if (img.complete) { fitStates[index] = 'done'; return; }
+      fitStates[index] = 'waiting';
+      img.addEventListener('load', function () {
+        fitStates[index] = null;
+        fitPage(index);
+      });
+      return;
+    }
+    fitStates[index] = 'done';
+    var imageRatio = img.naturalWidth / img.naturalHeight;
+    var w = Math.min(1, imageRatio / PAGE_RATIO);
+    var h = Math.min(1, PAGE_RATIO / imageRatio);
+    for (var i = 0; i < layers.length; i++) {
+      var style = layers[i].style;
+      style.left = (1 - w) * 50 + '%';
+      style.top = (1 - h) * 50 + '%';
+      style.width = w * 100 + '%';
+      style.height = h * 100 + '%';
+      style.fontSize = h + 'em';
+    }
+    var text = childrenWithClass(pageEl, 'page__text')[0];
+    if (text) stretchRuns(text, imageRatio);
+  }
+
+  function stretchRuns(layer, imageRatio) {
+    var runs = layer.children;
+    for (var i = 0; i < runs.length; i++) {
+      var run = runs[i];
+      var width = parseFloat(run.getAttribute('data-w'));
+      var size = parseFloat(run.style.fontSize);
+      var natural = emWidth(run.textContent.replace(/\s+$/, ''));
+      if (width > 0 && size > 0 && natural > 0) {
+        run.style.transform = 'scaleX(' + (width * imageRatio / (size * natural)) + ')';
+      }
+    }
+  }
+
+  // The width of `text` in ems of the layers' font.
+  function emWidth(text) {
+    if (!measureContext) {
+      var canvas = document.createElement('canvas');
+      measureContext = canvas.getContext ? canvas.getContext('2d') : null;
+      if (!measureContext) return 0;
+      measureContext.font = '100px ' + TEXT_FONT;
+    }
+    return measureContext.measureText(text).width / 100;
+  }
+
+  function closestWithClass(node, name) {
+    for (; node && node !== bookEl && node.nodeType === 1; node = node.parentNode) {
+      if (node.classList.contains(name)) return node;
+    }
+    return null;
+  }
+
+  function closestLink(node) {
+    for (; node && node.nodeType === 1; node = node.parentNode) {
+      if (node.tagName === 'A') return node;
+    }
+    return null;
+  }
+
+  function hasSelection() {
+    var selection = window.getSelection ? window.getSelection() : null;
+    return Boolean(selection && !selection.isCollapsed);
+  }
+
+  function clearSelection() {
+    if (hasSelection()) window.getSelection().removeAllRanges();
+  }
+
+  // A link to a page of the book turns there itself rather than through the
+  // address: that works for the page already named in the address too, and
+  // in a frame that may not change its address.
+  function onLinkClick(event) {
+    if (suppressClick) {
+      suppressClick = false;
+      event.preventDefault();
+      event.stopPropagation();
+      return;
+    }
+    var link = closestLink(event.target);
+    var index = link ? addressIndex(link.getAttribute('href')) : -1;
+    if (index < 0) return;
+    event.preventDefault();
+    if (contentsOpen()) closeContents(true);
+    // The address names the page the link went to, without a new history
+    // entry, as for every turn.
+    try {
+      window.history.replaceState(window.history.state, '', ADDRESS_PREFIX + addressOf(index));
+    } catch (error) {
+      // A sandboxed frame may refuse; the turn does not need it.
+    }
+    goTo(index);
+  }
+
+  // Who owns a press: a link or hotspot, text under a mouse or pen (to be
+  // selected), or nobody, in which case it folds, taps or pans.
+  function pressOwner(event) {
+    if (closestWithClass(event.target, 'page__link')) return 'link';
+    if (event.pointerType !== 'touch' && event.target && event.target.parentNode &&
+      closestWithClass(event.target.parentNode, 'page__text')) return 'text';
+    return null;
+  }
+
+  // Ends a press on a link or on text. A swipe that began on a link still
+  // turns the page, and is no click; a click on text, with nothing selected
+  // before or after it, is a tap like anywhere else on the page.
+  function endAside(event, cancelled) {
+    var gesture = aside;
+    aside = null;
+    if (cancelled) return;
+    var dx = event.clientX - gesture.client.x;
+    var moved = distance(event.clientX, event.clientY, gesture.client.x, gesture.client.y);
+    if (gesture.mode === 'link') {
+      if (moved >= TAP_MOVE_PX) suppressClick = true;
+      if (!isZoomed() && Math.abs(dx) > Math.max(MIN_SWIPE_PX, SWIPE_SHARE * bookEl.offsetWidth)) turn(dx < 0);
+      return;
+    }
+    if (moved < TAP_MOVE_PX && now() - gesture.t < TAP_MS && !gesture.hadSelection && !hasSelection()) {
+      handleTap(event.clientX, event.clientY);
+    }
+  }
+
+  // ---- Contents ----
+
+  function contentsOpen() {
+    return Boolean(contentsPanel) && !contentsPanel.hidden;
+  }
+
+  function contentsEntries() {
+    return Array.prototype.slice.call(contentsPanel.getElementsByTagName('a'));
+  }
+
+  function bindContents() {
+    contentsButton.addEventListener('click', function () {
+      if (contentsOpen()) closeContents(true);
+      else openContents();
+    });
+    // Focus or a press elsewhere closes the list; the focus stays where it went.
+    contentsPanel.addEventListener('focusout', function (event) {
+      var to = event.relatedTarget;
+      if (to && !contentsPanel.contains(to) && to !== contentsButton) closeContents(false);
+    });
+    document.addEventListener('pointerdown', function (event) {
+      if (contentsOpen() && !contentsPanel.contains(event.target) && !contentsButton.contains(event.target)) {
+        closeContents(false);
+      }
+    }, true);
+  }
+
+  // Opens on the entry of the page on screen, or the first.
+  function openContents() {
+    contentsPanel.hidden = false;
+    contentsButton.setAttribute('aria-expanded', 'true');
+    var entries = contentsEntries();
+    var shown = shownPages();
+    var current = entries[0];
+    for (var i = 0; i < entries.length; i++) {
+      if (addressIndex(entries[i].getAttribute('href')) <= shown.last) current = entries[i];
+    }
+    if (current) current.focus();
+  }
+
+  function closeContents(focusButton) {
+    contentsPanel.hidden = true;
+    contentsButton.setAttribute('aria-expanded', 'false');
+    if (focusButton) contentsButton.focus();
+  }
+
+  // Keys while the list is open: Escape closes it, the arrows, Home and End
+  // move through it, and nothing typed in it turns a page. True when the
+  // key was the list's.
+  function onContentsKey(event) {
+    var key = event.key;
+    if (key === 'Escape' || key === 'Esc') {
+      closeContents(true);
+      event.preventDefault();
+      return true;
+    }
+    if (!contentsPanel.contains(event.target)) return false;
+    var entries = contentsEntries();
+    var at = entries.indexOf(event.target);
+    var to = -1;
+    if (key === 'ArrowDown' || key === 'Down') to = (at + 1) % entries.length;
+    else if (key === 'ArrowUp' || key === 'Up') to = (at - 1 + entries.length) % entries.length;
+    else if (key === 'Home') to = 0;
+    else if (key === 'End') to = entries.length - 1;
+    if (to >= 0) {
+      entries[to].focus();
+      event.preventDefault();
+    }
+    return true;
   }
 
   // ---- Load screen ----
@@ -520,6 +777,19 @@
     // was: in a frame, the page around the book would get its keys.
     if (isFramed()) window.focus();
     if (event.pointerType === 'mouse' && event.button !== 0) return;
+    // A mouse pointer still counted as down lost its release on the way.
+    if (event.pointerType === 'mouse' && pointers[event.pointerId]) onPointerEnd(event, true);
+    suppressClick = false;
+    var owner = HAS_LAYERS && pointerIds().length === 0 ? pressOwner(event) : null;
+    if (owner) {
+      // The browser keeps this press: it follows the link or selects text.
+      aside = { id: event.pointerId, mode: owner, client: { x: event.clientX, y: event.clientY }, t: now(),
+        hadSelection: hasSelection() };
+      return;
+    }
+    // The default is cancelled, so the browser would keep a selection made
+    // earlier; a press on the page lets go of it as anywhere else would.
+    if (HAS_LAYERS) clearSelection();
     pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
     var count = pointerIds().length;
     if (count === 2) startPinch();
@@ -570,11 +840,16 @@
   // Whatever way the engine settled a gesture, once its animation is over it
   // must not still count a fold that holds nothing: that is seen (rarely, in
   // WebKitGTK) after a fold that returned, and it blocks the corner peek.
-  function restAfterGesture() {
+  // On a loaded machine the fold's return can outlast one check, so a fold
+  // still under way is looked at again, a few times, until it is over.
+  function restAfterGesture(checksLeft) {
+    if (checksLeft === undefined) checksLeft = REST_CHECKS;
     if (restTimer !== null) clearTimeout(restTimer);
     restTimer = setTimeout(function () {
       restTimer = null;
-      if (!down && !foldUnderWay()) restEngine();
+      if (down) return;
+      if (!foldUnderWay()) restEngine();
+      else if (checksLeft > 1) restAfterGesture(checksLeft - 1);
     }, REST_CHECK_MS);
   }
 
@@ -626,7 +901,18 @@
   }
 
   function onPointerMove(event) {
+    if (aside && aside.id === event.pointerId) {
+      if (event.pointerType === 'mouse' && event.buttons === 0) endAside(event, false);
+      return;
+    }
     var record = pointers[event.pointerId];
+    // A mouse moving with no button held was released where its release
+    // never arrived (seen in WebKitGTK): end the gesture there, or the
+    // engine would fold the page after a pointer that is up.
+    if (record && event.pointerType === 'mouse' && event.buttons === 0) {
+      onPointerEnd(event, false);
+      record = null;
+    }
     if (record) {
       var prevX = record.x;
       var prevY = record.y;
@@ -670,6 +956,10 @@
   }
 
   function onPointerEnd(event, cancelled) {
+    if (aside && aside.id === event.pointerId) {
+      endAside(event, cancelled);
+      return;
+    }
     if (!Object.prototype.hasOwnProperty.call(pointers, event.pointerId)) return;
     delete pointers[event.pointerId];
     var left = pointerIds();
@@ -721,6 +1011,8 @@
       tapTimer = null;
       var rect = bookEl.getBoundingClientRect();
       if (x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return;
+      // A double click on text selected a word: that was no tap.
+      if (HAS_LAYERS && hasSelection()) return;
       turn(x - rect.left > rect.width / 2);
     }, DOUBLE_TAP_MS);
   }

@@ -5,7 +5,8 @@ import { store } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { bookFileName, savedMessage } from './file-name.js';
 import { platform } from './platform.js';
-import { bookTitle, phone, poweredBy, sound } from './settings.js';
+import { bookTitle, pdfExtras, phone, poweredBy, sound } from './settings.js';
+import { bookExtras } from './pdf-extras.js';
 import { buildBookDocument } from '../book/generator.js';
 
 const PHONE_LONG_SIDE = 1600;
@@ -13,18 +14,23 @@ const PHONE_QUALITY = 0.8;
 const BUSY_TITLE = 'Creating your flipbook…';
 
 /**
- * The book document for the given page images. The frame ratio comes from
- * the first page's stored size, also when its image was optimised; `cover`
- * lets the create flow pass the first page it started from.
+ * The book document for the given images of `pages` (the create flow
+ * passes the list it started from). The frame ratio comes from the first
+ * page's stored size, also when its image was optimised. Without "Keep
+ * links and text from PDFs" no `extras` are passed at all, so such a book
+ * is exactly the one made before the option existed.
  */
-export function buildBook(sources, cover = store.pages[0]) {
-  return buildBookDocument({
+export function buildBook(sources, pages = store.pages) {
+  const cover = pages[0];
+  const options = {
     title: bookTitle(),
     pages: sources,
     ratio: cover ? cover.width / cover.height : 1,
     sound: sound(),
     poweredBy: poweredBy(),
-  });
+  };
+  if (pdfExtras()) options.extras = bookExtras(pages);
+  return buildBookDocument(options);
 }
 
 /** A JPEG of the page at most 1600 px on its long side, or its own source when that is not larger. */
@@ -80,7 +86,7 @@ export async function createFlipbook() {
     performance.mark('create:start');
     const sources = await pageSources(pages);
     performance.mark('create:build');
-    const doc = buildBook(sources, pages[0]);
+    const doc = buildBook(sources, pages);
     performance.mark('create:built');
     setBusy();
     const saved = await saveBook(doc, bookTitle());

@@ -25,6 +25,7 @@ export const el = {
   sound: byId('sound'),
   phone: byId('phone'),
   poweredBy: byId('powered-by'),
+  pdfExtras: byId('pdf-extras'),
   sumPages: byId('sum-pages'),
   sumCover: byId('sum-cover'),
   sumBack: byId('sum-back'),

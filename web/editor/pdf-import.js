@@ -3,8 +3,10 @@
 // on the long side on white, as JPEG data URLs with a small thumbnail. Pages
 // come back in whatever order they finish and are put back in page order.
 // The workers serve the PDFs of one batch and end with it, or at once when
-// it is cancelled.
+// it is cancelled. Each page also keeps its text, links and outline entries
+// (pdf-extras.js), which a book shows when the user asks for them.
 import { takeNextId } from './pages.js';
+import { keptExtras } from './pdf-extras.js';
 import { pdfPageName } from './rules.js';
 import { RenderClient } from './pdf/render-client.js';
 
@@ -13,6 +15,9 @@ const WORKERS = 2;
 const PER_WORKER = 2;
 // PDF.js's reason for asking again.
 const WRONG_PASSWORD = 2;
+
+// Tells the PDFs of a session apart, so that a page's internal links find their own document's pages.
+let nextDocId = 1;
 
 /** The user's Cancel. */
 export class ImportCancelled extends Error {
@@ -48,8 +53,8 @@ export class PdfImporter {
   }
 
   /**
-   * The pages of a PDF file: `pages`, its page records (with thumbnails) in
-   * page order, and `damaged`, `{ name, kind }` for each page drawn without
+   * The pages of a PDF file: `pages`, its page records (with thumbnails,
+   * `source`, their place in this PDF, and `extras`) in page order, and `damaged`, `{ name, kind }` for each page drawn without
    * part of itself ('image' for an image that could not be decoded,
    * 'content' for the rest of the page).
    *
@@ -90,11 +95,26 @@ export class PdfImporter {
       };
       const { pageCount } = await whileRunning(first.open(file, null, wanted));
       if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
-      const rasters = await whileRunning(this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress));
+      const [rasters, outline] = await whileRunning(Promise.all([
+        this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress),
+        first.outline(),
+      ]));
+      const doc = nextDocId++;
       const pages = [];
       const damaged = [];
-      rasters.forEach(({ damage, ...raster }, index) => {
-        const page = { id: takeNextId(), name: pdfPageName(file.name, index + 1), ...raster };
+      const outlineOf = new Map();
+      for (const entry of outline) {
+        if (!outlineOf.has(entry.index)) outlineOf.set(entry.index, []);
+        outlineOf.get(entry.index).push(entry);
+      }
+      rasters.forEach(({ damage, extras, ...raster }, index) => {
+        const page = {
+          id: takeNextId(),
+          name: pdfPageName(file.name, index + 1),
+          ...raster,
+          source: { doc, index },
+          extras: keptExtras(extras, doc, outlineOf.get(index)),
+        };
         pages.push(page);
         if (damage) damaged.push({ name: page.name, kind: damage });
       });

@@ -27,7 +27,8 @@ export async function openPreview() {
   closePreview();
   const opening = ++openings;
   // Never phone-optimised: the preview shows the pages as they were imported.
-  const doc = buildBook(store.pages.map((page) => page.src));
+  const { pages } = store;
+  const doc = buildBook(pages.map((page) => page.src), pages);
   const url = await platform.showPreview(doc);
   if (opening !== openings) {
     platform.releasePreview(url);

@@ -22,3 +22,4 @@ export function bookTitle() {
 export const sound = () => el.sound.checked;
 export const phone = () => el.phone.checked;
 export const poweredBy = () => el.poweredBy.checked;
+export const pdfExtras = () => el.pdfExtras.checked;

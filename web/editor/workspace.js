@@ -5,7 +5,8 @@ import { el } from './elements.js';
 import { store } from './pages.js';
 import { setStatus } from './feedback.js';
 import { countPhrase, estimateSizeText, estimateTotal, hasBackCover } from './rules.js';
-import { displayTitle, phone, rawTitle, sound } from './settings.js';
+import { displayTitle, pdfExtras, phone, rawTitle, sound } from './settings.js';
+import { extrasLength } from './pdf-extras.js';
 import { idOfThumb, markSelected, renderGrid, thumbOf, thumbOfId } from './grid.js';
 import { renderCoverChoice } from './cover-choice.js';
 import { buildBookDocument } from '../book/generator.js';
@@ -15,11 +16,20 @@ const PICKERS = '#add-more, #pick-files, #pick-folder, #pick-pdf';
 
 /** Length of an empty book, measured once on first use. */
 let estimateBase = null;
+/** What the PDFs' links and text add, measured once per page list (lists are never changed in place). */
+let extrasMeasure = { pages: null, length: 0 };
+
+function extrasEstimate(pages) {
+  if (!pdfExtras()) return 0;
+  if (extrasMeasure.pages !== pages) extrasMeasure = { pages, length: extrasLength(pages) };
+  return extrasMeasure.length;
+}
 
 export function estimateSize() {
   // A whole generated document is costly, and its length never changes.
   estimateBase ??= buildBookDocument({ title: '', pages: [], ratio: 1, sound: false, poweredBy: true }).length;
-  const total = estimateTotal(estimateBase, store.pages.map((page) => page.src), sound());
+  const { pages } = store;
+  const total = estimateTotal(estimateBase, pages.map((page) => page.src), sound()) + extrasEstimate(pages);
   return estimateSizeText(total, phone());
 }
 
@@ -136,6 +146,7 @@ export function bindWorkspace() {
   el.title.addEventListener('input', renderInfo);
   el.sound.addEventListener('change', renderInfo);
   el.phone.addEventListener('change', renderInfo);
+  el.pdfExtras.addEventListener('change', renderInfo);
   el.reset.addEventListener('click', reset);
   el.undo.addEventListener('click', undo);
   el.redo.addEventListener('click', redo);

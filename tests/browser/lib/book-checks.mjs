@@ -8,6 +8,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { bookFolder } from './book-files.mjs';
+import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
 import { changedShare, decodePng } from './pixels.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -20,10 +21,11 @@ const WAIT_MS = 15000;
 const AT_REST_SHARE = 0.002;
 
 // The books every check may open: eight pages (a back cover) and seven
-// (the last spread is the end), both with sound; and a page of someone's
-// own that frames the first, below a heading.
+// (the last spread is the end), both with sound; a page of someone's own
+// that frames the first, below a heading; and two books with text, links
+// and contents (book-extras-checks.mjs).
 const FRAME_TOP = 60;
-function writeBooks() {
+async function writeBooks() {
   const folder = bookFolder();
   const book = folder.write('book.html', { pageCount: 8, sound: true });
   const odd = folder.write('odd.html', { pageCount: 7, sound: true });
@@ -32,7 +34,7 @@ function writeBooks() {
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
 </body></html>`);
-  return { folder, urls: { book, odd, framed } };
+  return { folder, urls: { book, odd, framed, ...await writeExtrasBooks(folder) } };
 }
 
 // Wraps an engine's page with the steps the checks share.
@@ -150,6 +152,15 @@ const NO_TURN_GESTURES = [
     name: 'a swipe left on the last spread',
     url: 'odd', at: 5, label: '5-6/6', peek: 'left',
     gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.85, b.top + b.height * 0.7], [b.left + b.width * 0.85 - 260, b.top + b.height * 0.7]),
+  },
+  {
+    // A finger lifts where it last touched, so this is the mouse's alone.
+    name: 'a press and a release 260 px to the right with no move between, at the cover',
+    url: 'book', at: 0, label: 'Cover', peek: 'right', kinds: ['mouse'],
+    gesture: (p, kind, b) => p.pointer(kind, [
+      { type: 'down', x: b.left + b.width * 0.65, y: b.top + b.height * 0.7 },
+      { type: 'up', x: b.left + b.width * 0.65 + 260, y: b.top + b.height * 0.7 },
+    ]),
   },
   {
     name: 'a tap that slid 7 px toward no page',
@@ -286,7 +297,7 @@ const CHECKS = [
   },
   ...NO_TURN_GESTURES.map((c) => ({
     name: `${c.name} leaves the page exactly as it was`,
-    kinds: ['mouse', 'touch'],
+    kinds: c.kinds ?? ['mouse', 'touch'],
     async run({ open, kind, skip }) {
       let p;
       let before;
@@ -407,6 +418,7 @@ const CHECKS = [
       assert.equal(transitions, 0);
     },
   },
+  ...EXTRAS_CHECKS,
 ];
 
 /**
@@ -418,7 +430,7 @@ export function runBookChecks(engineName, startEngine) {
   let books;
   const pages = [];
   before(async () => {
-    books = writeBooks();
+    books = await writeBooks();
     engine = await startEngine();
   });
   after(async () => {
@@ -443,17 +455,20 @@ export function runBookChecks(engineName, startEngine) {
   }
 
   for (const check of CHECKS) {
-    for (const kind of check.kinds ?? [null]) {
-      const engines = (check.engines ?? ENGINES).filter((name) => kind !== 'touch' || TOUCH_ENGINES.includes(name));
-      const title = `${check.name}${kind ? ` (${kind})` : ''} [${engines.join(', ')}]`;
-      const skip = engines.includes(engineName) ? false : `not run in ${engineName}`;
-      test(title, { skip }, async (t) => {
-        try {
-          await check.run({ open, kind, skip: (why) => t.skip(why) });
-        } finally {
-          while (pages.length) await pages.pop().close().catch(() => {});
-        }
-      });
+    for (const book of check.books ?? [null]) {
+      for (const kind of check.kinds ?? [null]) {
+        const engines = (check.engines ?? ENGINES).filter((name) => kind !== 'touch' || TOUCH_ENGINES.includes(name));
+        const variant = [book && `${book} book`, kind].filter(Boolean).join(', ');
+        const title = `${check.name}${variant ? ` (${variant})` : ''} [${engines.join(', ')}]`;
+        const skip = engines.includes(engineName) ? false : `not run in ${engineName}`;
+        test(title, { skip }, async (t) => {
+          try {
+            await check.run({ open, kind, book, skip: (why) => t.skip(why) });
+          } finally {
+            while (pages.length) await pages.pop().close().catch(() => {});
+          }
+        });
+      }
     }
   }
 }

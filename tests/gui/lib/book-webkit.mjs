@@ -15,7 +15,7 @@ const MOVE_PAUSE_S = 0.016;
 
 const X_KEYS = {
   ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
-  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space',
+  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', ArrowDown: 'Down', ArrowUp: 'Up',
 };
 const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl' };
 
@@ -109,6 +109,9 @@ export async function startWebKit() {
         async screenshot() {
           const { png } = await viewer.send('snapshot');
           return Buffer.from(png, 'base64');
+        },
+        async popups() {
+          return (await viewer.send('popups')).uris.map((url) => ({ url, opener: null }));
         },
         async requests() {
           return (await viewer.send('requests')).uris;

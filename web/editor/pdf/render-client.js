@@ -60,9 +60,18 @@ export class RenderClient {
     this.#worker.postMessage({ type: 'password', password });
   }
 
-  /** Resolves with `{ src, thumb, width, height, damage }` for the 1-based page; `damage` is null, 'image' or 'content'. */
+  /**
+   * Resolves with `{ src, thumb, width, height, damage, extras }` for the
+   * 1-based page; `damage` is null, 'image' or 'content'; `extras` holds
+   * its text runs and links (see page-extras.js), or is null.
+   */
   render(pageNumber) {
     return this.#request('render', { pageNumber });
+  }
+
+  /** Resolves with the open document's outline entries, `{ title, depth, order, index }`. */
+  outline() {
+    return this.#request('outline', {});
   }
 
   /** Ends the worker and fails what it was asked with `error`. */

@@ -1,12 +1,14 @@
 // One of the editor's PDF page renderers, run as a dedicated worker. It
 // opens the document with its own PDF.js, whose parser runs in this same
 // thread, draws the pages it is asked for on OffscreenCanvases and answers
-// with JPEG data URLs. It draws the next page while the last one encodes,
-// so it holds at most two page canvases at a time.
+// with JPEG data URLs, and with the page's text runs and links, read while
+// the page is open anyway. It draws the next page while the last one
+// encodes, so it holds at most two page canvases at a time.
 //
 // Messages in:  { id, type: 'open', file, password, dataUrl }
 //               { type: 'password', password }  (the answer to a prompt)
 //               { id, type: 'render', pageNumber }
+//               { id, type: 'outline' }        (the open document's)
 // Messages out: { id, value } or { id, error: { name, message } }
 //               { passwordWanted: reason }      (1: needed, 2: wrong)
 import './bitmap-image-decoder.js';
@@ -14,6 +16,7 @@ import * as parser from 'pdfjs-dist/build/pdf.worker.min.mjs';
 import { VerbosityLevel, getDocument } from 'pdfjs-dist';
 import { OffscreenCanvasFactory, NoFilterFactory } from './worker-factories.js';
 import { PAGE_QUALITY, THUMB_QUALITY, rasterSize, thumbSize } from '../raster.js';
+import { outlineEntries, pageLinks, textRuns } from './page-extras.js';
 
 // PDF.js runs its parser here rather than in a worker of its own.
 globalThis.pdfjsWorker = parser;
@@ -103,7 +106,7 @@ async function draw(pageNumber) {
     // White under everything: JPEG has no alpha, and a page without a
     // background of its own must not come out black.
     await page.render({ canvas, viewport: page.getViewport({ scale }), intent: 'print', background: '#fff' }).promise;
-    return { page, canvas, width, height, damage };
+    return { page, natural, canvas, width, height, damage };
   } catch (error) {
     page.cleanup();
     throw error;
@@ -119,19 +122,37 @@ function thumbnailOf(canvas) {
   return thumb;
 }
 
-async function encode(id, { page, canvas, width, height, damage: lost }) {
+/**
+ * The page's text runs and links. A page whose text or links cannot be
+ * read is still a page: it keeps its picture and goes without them.
+ */
+async function extrasOf(page, viewport) {
   try {
-    // Both copies are taken now, so the page can be closed at once.
+    const [content, annotations] = await Promise.all([page.getTextContent(), page.getAnnotations({ intent: 'display' })]);
+    return {
+      text: textRuns(content, viewport),
+      links: await pageLinks(annotations, viewport, pdf, page.pageNumber - 1),
+    };
+  } catch (error) {
+    consoleWarn(`Page ${page.pageNumber}: its text and links could not be read:`, error);
+    return null;
+  }
+}
+
+async function encode(id, { page, natural, canvas, width, height, damage: lost }) {
+  try {
+    // Both copies are taken now; the text is read while they encode.
     const thumb = thumbnailOf(canvas);
     const blobs = Promise.all([
       canvas.convertToBlob({ type: 'image/jpeg', quality: PAGE_QUALITY }),
       thumb.convertToBlob({ type: 'image/jpeg', quality: THUMB_QUALITY }),
     ]);
+    const extras = await extrasOf(page, natural);
     page.cleanup();
     const [full, small] = await blobs;
     canvas.width = 0;
     canvas.height = 0;
-    reply(id, { src: reader.readAsDataURL(full), thumb: reader.readAsDataURL(small), width, height, damage: lost });
+    reply(id, { src: reader.readAsDataURL(full), thumb: reader.readAsDataURL(small), width, height, damage: lost, extras });
   } catch (error) {
     page.cleanup();
     replyError(id, error);
@@ -156,6 +177,16 @@ async function drawQueued() {
   drawing = false;
 }
 
+/** The open document's outline; one that cannot be read counts as none. */
+async function outline({ id }) {
+  try {
+    reply(id, await outlineEntries(pdf));
+  } catch (error) {
+    consoleWarn('The outline could not be read:', error);
+    reply(id, []);
+  }
+}
+
 self.addEventListener('message', ({ data }) => {
   if (data?.type === 'open') {
     open(data);
@@ -165,5 +196,7 @@ self.addEventListener('message', ({ data }) => {
   } else if (data?.type === 'render') {
     queue.push(data);
     drawQueued();
+  } else if (data?.type === 'outline') {
+    outline(data);
   }
 });

@@ -17,7 +17,17 @@ export async function startChromium() {
       const context = await browser.newContext({
         viewport, hasTouch: true, reducedMotion: reducedMotion ? 'reduce' : 'no-preference',
       });
+      // A link a book opens in a new tab gets an empty page rather than the
+      // network; the tab's address is what the checks read.
+      await context.route(/^https?:/, (route) => route.fulfill({ contentType: 'text/html', body: '<title>Opened</title>' }));
       const page = await context.newPage();
+      const popups = [];
+      context.on('page', (opened) => {
+        // A tab opened without an opener starts blank, then loads its address.
+        popups.push(opened.waitForURL((url) => url.href !== 'about:blank').catch(() => {}).then(async () => ({
+          url: opened.url(), opener: await opened.evaluate(() => window.opener !== null),
+        })));
+      });
       const requests = [];
       page.on('request', (request) => requests.push(request.url()));
       await page.addInitScript(WATCH_BOOK);
@@ -57,6 +67,7 @@ export async function startChromium() {
           await page.mouse.wheel(0, deltaY);
           for (const key of modifiers) await page.keyboard.up(key);
         },
+        popups: () => Promise.all(popups),
         screenshot: () => page.screenshot(),
         requests: () => requests,
         close: () => context.close(),

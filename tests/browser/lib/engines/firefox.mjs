@@ -43,6 +43,33 @@ function pointerActions(kind, steps) {
   return [{ type: 'pointer', id: `${kind}-pointer`, parameters: { pointerType: kind }, actions }];
 }
 
+// The wheel at (x, y) with modifier keys held, as one action sequence whose
+// mouse is the same pointer as the gestures': a second, puppeteer's own,
+// would stay hovering where the wheel turned, over whatever is there.
+const KEY_VALUES = { Control: '\uE009', Shift: '\uE008' };
+function wheelActions(x, y, deltaY, modifiers) {
+  const keys = modifiers.map((name) => KEY_VALUES[name]);
+  const pauses = keys.map(() => ({ type: 'pause' }));
+  return [
+    { type: 'key', id: 'wheel-keys', actions: [
+      ...keys.map((value) => ({ type: 'keyDown', value })), { type: 'pause' },
+      ...keys.map((value) => ({ type: 'keyUp', value })),
+    ] },
+    { type: 'pointer', id: 'mouse-pointer', parameters: { pointerType: 'mouse' }, actions: [
+      { type: 'pointerMove', x: Math.round(x), y: Math.round(y), duration: 0 },
+    ] },
+    { type: 'wheel', id: 'wheel', actions: [
+      ...pauses, { type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY },
+    ] },
+  ];
+}
+
+// With no network a tab ends on Firefox's error page, which names the
+// address it was asked to open.
+function requestedAddress(url) {
+  return url.startsWith('about:neterror') ? new URL(url).searchParams.get('u') : url;
+}
+
 export async function startFirefox() {
   const browser = await launch({});
   // Reduced motion is a browser-wide setting in Firefox; that browser starts
@@ -56,6 +83,10 @@ export async function startFirefox() {
       const context = await (reducedMotion ? reducedBrowser : browser).createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport);
+      // Tabs the book opens: their address, once it is more than a blank
+      // page (with no network the load itself fails, its address stays).
+      const popups = [];
+      context.on('targetcreated', (target) => { if (target.type() === 'page') popups.push(target); });
       const requests = [];
       page.on('request', (request) => requests.push(request.url()));
       await page.evaluateOnNewDocument(WATCH_BOOK);
@@ -68,11 +99,13 @@ export async function startFirefox() {
           await page.keyboard.press(key);
           for (const modifier of modifiers) await page.keyboard.up(modifier);
         },
-        async wheel(x, y, deltaY, modifiers = []) {
-          await page.mouse.move(x, y);
-          for (const key of modifiers) await page.keyboard.down(key);
-          await page.mouse.wheel({ deltaY });
-          for (const key of modifiers) await page.keyboard.up(key);
+        wheel: (x, y, deltaY, modifiers = []) =>
+          page.mainFrame().browsingContext.performActions(wheelActions(x, y, deltaY, modifiers)),
+        async popups() {
+          return Promise.all(popups.map(async (target) => {
+            for (let i = 0; i < 100 && target.url() === 'about:blank'; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+            return { url: requestedAddress(target.url()), opener: null };
+          }));
         },
         screenshot: () => page.screenshot(),
         requests: () => requests,
