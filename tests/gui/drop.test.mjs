@@ -4,46 +4,18 @@
 // driven with xdotool.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchTestHost, dragSourcePath } from './lib/app.mjs';
+import { launchTestHost } from './lib/app.mjs';
+import { holdFileDrag } from './lib/file-drag.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
-const xdotool = (...args) => execFileSync('xdotool', args.map(String));
-
-// The drag source's window, once it is on the screen.
-async function sourceWindow() {
-  for (let i = 0; i < 300; i++) {
-    try {
-      return xdotool('search', '--onlyvisible', '--name', '^vellumo-drag-source$').toString().trim().split('\n')[0];
-    } catch { /* not yet */ }
-    await sleep(100);
-  }
-  throw new Error('the drag source did not appear');
-}
 
 async function dragOnto(main, paths) {
-  const source = spawn(dragSourcePath, paths, { stdio: 'ignore' });
-  try {
-    await sourceWindow();
-    await sleep(500);
-    const [x, y] = [main.x + main.width / 2, main.y + main.height / 2];
-    xdotool('mousemove', 60, 60);
-    await sleep(200);
-    xdotool('mousedown', 1);
-    for (const [dx, dy] of [[70, 70], [100, 100], [x - 40, y - 40], [x - 20, y - 20], [x, y]]) {
-      await sleep(150);
-      xdotool('mousemove', Math.round(dx), Math.round(dy));
-    }
-    await sleep(500);
-    xdotool('mouseup', 1);
-    await sleep(500);
-  } finally {
-    source.kill();
-    await new Promise((resolve) => (source.exitCode === null ? source.once('exit', resolve) : resolve()));
-  }
+  const drag = await holdFileDrag(main, paths);
+  await sleep(500);
+  await drag.drop();
 }
 
 // Every vellumo:drop event the page gets, as lists of [name, size].

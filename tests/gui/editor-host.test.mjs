@@ -12,6 +12,7 @@ import { launchTestHost } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { LETTER, PHOTO_LEFT, PHOTO_RIGHT, makePdf, photoPdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from '../browser/lib/scan-fixtures.mjs';
+import { gridPictureColours, inkOfColour } from '../browser/lib/grid-pictures.mjs';
 
 let host;
 let folder;
@@ -58,26 +59,11 @@ function dropInEditor(files) {
 
 /** The mean colour, [r, g, b], of each grid picture inside `box` (fractions of the picture). */
 function coloursOfPages(box) {
-  return inEditor(async (box) => Promise.all([...document.querySelectorAll('#grid .thumb__image')].map(async (image) => {
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const [left, top, right, bottom] = box;
-    const x = Math.floor(left * canvas.width);
-    const y = Math.floor(top * canvas.height);
-    const { data } = context.getImageData(x, y, Math.ceil(right * canvas.width) - x, Math.ceil(bottom * canvas.height) - y);
-    const sum = [0, 0, 0];
-    for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c += 1) sum[c] += data[i + c];
-    return sum.map((value) => value / (data.length / 4));
-  })), box);
+  return inEditor(gridPictureColours, box);
 }
 
-/** How dark each grid picture is inside `box`: 0 white, 1 black. */
 async function inkOfPages(box) {
-  return (await coloursOfPages(box)).map(([r, g, b]) => 1 - (r * 0.3 + g * 0.59 + b * 0.11) / 255);
+  return (await coloursOfPages(box)).map(inkOfColour);
 }
 
 test('scans (CCITT G4, JPEG 2000, JBIG2) and photos are drawn by the page workers inside the host', async () => {

@@ -5,15 +5,13 @@
 // small GTK drag source driven with xdotool.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchTestHost, dragSourcePath } from './lib/app.mjs';
+import { launchTestHost } from './lib/app.mjs';
+import { holdFileDrag, xdotool } from './lib/file-drag.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
-const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
 let host;
 let scratch;
@@ -45,17 +43,7 @@ async function holdDragOverWindow(paths) {
     const state = await host.windowState('main');
     return state.visible && state.x !== undefined && state;
   });
-  const source = spawn(dragSourcePath, paths, { stdio: 'ignore' });
-  xdotool('search', '--sync', '--onlyvisible', '--name', 'vellumo-drag-source');
-  await sleep(500);
-  const [x, y] = [main.x + main.width / 2, main.y + main.height / 2];
-  xdotool('mousemove', 60, 60);
-  await sleep(200);
-  xdotool('mousedown', 1);
-  for (const [dx, dy] of [[70, 70], [100, 100], [x - 40, y - 40], [x - 20, y - 20], [x, y]]) {
-    await sleep(150);
-    xdotool('mousemove', Math.round(dx), Math.round(dy));
-  }
+  const { x, y, drop } = await holdFileDrag(main, paths);
   // Small moves over the page until it has seen the drag come in.
   let step = 0;
   await host.waitFor(() => {
@@ -63,11 +51,7 @@ async function holdDragOverWindow(paths) {
     xdotool('mousemove', Math.round(x + (step % 2) * 6), Math.round(y + (step % 3) * 6));
     return inEditor(() => document.getElementById('dropzone').classList.contains('is-over'));
   }, { timeout: 15_000, interval: 200 }).catch(() => {});
-  return async () => {
-    xdotool('mouseup', 1);
-    await sleep(300);
-    source.kill();
-  };
+  return drop;
 }
 
 const cases = [

@@ -10,6 +10,23 @@ namespace vellumo::test {
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
+ScratchFolder::ScratchFolder(std::string_view tag) {
+  std::string pattern = "/tmp/vellumo-" + std::string(tag) + "-XXXXXX";
+  if (g_mkdtemp_full(pattern.data(), 0700) == nullptr) throw std::runtime_error("no scratch folder: " + pattern);
+  path_ = pattern;
+  namespace fs = std::filesystem;
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+ScratchFolder::~ScratchFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
 std::string sha256_base64(std::span<const std::uint8_t> bytes) {
   GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
   g_checksum_update(checksum, bytes.data(), static_cast<gssize>(bytes.size()));

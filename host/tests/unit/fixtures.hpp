@@ -24,6 +24,21 @@ namespace vellumo::test {
 Bytes bytes_of(std::string_view text);
 std::string sha256_base64(std::span<const std::uint8_t> bytes);
 
+// A fresh folder under /tmp, removed with everything in it (whatever
+// permissions a test left on its files) when the scratch folder goes.
+// Others may traverse it, for tests that switch to an unprivileged user.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view tag);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // A served-files table built in memory from (path, content) pairs, Brotli
 // compressed like the real one.
 class ServedFixture {

@@ -77,25 +77,12 @@ void become_unprivileged() {
 
 class ReplaceFileTest : public ::testing::TestWithParam<Staging> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vellumo-replace-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    // Traversable by the unprivileged user some tests switch to.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(dir, ignored);
-  }
   Result<void> replace(const fs::path& target, const Bytes& bytes) {
     return write_file_replacing(target, bytes, GetParam());
   }
 
-  fs::path dir;
+  test::ScratchFolder scratch{"replace"};
+  const fs::path dir = scratch.path();
 };
 
 // What is at the chosen path, and what saving there does.
@@ -163,7 +150,9 @@ TEST_P(ReplaceFileTest, EachKindOfTargetHasItsStatedOutcome) {
     EXPECT_EQ(entries(folder), std::vector<std::string>(expected.begin(), expected.end()))
         << "nothing left behind, nothing removed";
     for (const auto& [path, content] : c.holds) EXPECT_EQ(read_file(folder / path), bytes_of(content)) << path;
-    if (std::string(c.what).starts_with("hard link")) EXPECT_NE(inode(folder / "target"), old_inode);
+    if (std::string(c.what).starts_with("hard link")) {
+      EXPECT_NE(inode(folder / "target"), old_inode);
+    }
   }
 
   // A name at the file system's limit fits: the temporary name does not grow with it.
@@ -284,9 +273,8 @@ TEST_P(ReplaceFileTest, AFullDiskLeavesTheOldBookIntact) {
 // A save killed half-way (here by the file-size limit's signal) leaves the
 // old book and no trace of the new one: the unnamed file never got a name.
 TEST(ReplaceFileUnnamed, ASaveKilledHalfWayLeavesNothingBehind) {
-  char pattern[] = "/tmp/vellumo-killed-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const test::ScratchFolder scratch("killed");
+  const fs::path& folder = scratch.path();
   const fs::path target = folder / "book.html";
   write(target, "the user's previous book");
 
@@ -301,14 +289,12 @@ TEST(ReplaceFileUnnamed, ASaveKilledHalfWayLeavesNothingBehind) {
   EXPECT_EQ(outcome, "killed by signal " + std::to_string(SIGXFSZ));
   EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
   EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"});
-  fs::remove_all(folder);
 }
 
 TEST(ReplaceFileUnnamed, AFailedWriteLeavesTheOldBookAndNoTemporaryFile) {
   for (const Staging staging : {Staging::unnamed, Staging::named}) {
-    char pattern[] = "/tmp/vellumo-failed-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const test::ScratchFolder scratch("failed");
+    const fs::path& folder = scratch.path();
     const fs::path target = folder / "book.html";
     write(target, "the user's previous book");
     const auto outcome = in_child(
@@ -321,7 +307,6 @@ TEST(ReplaceFileUnnamed, AFailedWriteLeavesTheOldBookAndNoTemporaryFile) {
     EXPECT_EQ(outcome, target.string() + ": File too large (os error 27)");
     EXPECT_EQ(read_file(target), bytes_of("the user's previous book"));
     EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"});
-    fs::remove_all(folder);
   }
 }
 

@@ -23,21 +23,6 @@ using test::bytes_of;
 
 class SaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vellumo-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    // Traversable by the unprivileged user some tests switch to.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(dir, ignored);
-  }
-
   // Runs save_flipbook to its answer with the dialog answering `chosen`.
   test::RecordingResponder::Answer save(std::variant<Json, Bytes> body, std::optional<fs::path> chosen,
                                         Headers headers = {}) {
@@ -56,17 +41,14 @@ class SaveTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir;
+  test::ScratchFolder scratch{"save"};
+  const fs::path dir = scratch.path();
   test::FakeServices services;
 };
 
 Bytes read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST_F(SaveTest, AsksOnAWorkerAndWritesTheBytesUnchanged) {

@@ -6,6 +6,7 @@ import { encodePng } from './png.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveFolder } from './serve.mjs';
+import { gridPictureColours, inkOfColour } from './grid-pictures.mjs';
 
 export const WEB_ROOT = fileURLToPath(new URL('../../../build/web', import.meta.url));
 const POLICY_TOOL = fileURLToPath(new URL('../../../build/cmake/tests/vellumo-page-policy', import.meta.url));
@@ -92,26 +93,10 @@ export async function bookPages(page) {
 /**
  * How dark the grid's picture of the page at `index` is inside `box`
  * ([left, top, right, bottom] as fractions of the picture): 0 for white,
- * 1 for black. An average, so it reads the same on a thumbnail as on the
- * full page.
+ * 1 for black.
  */
-export function inkOf(page, index, box) {
-  return page.evaluate(async ({ index, box }) => {
-    const image = document.querySelectorAll('#grid .thumb__image')[index];
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const [left, top, right, bottom] = box;
-    const x = Math.floor(left * canvas.width);
-    const y = Math.floor(top * canvas.height);
-    const { data } = context.getImageData(x, y, Math.ceil(right * canvas.width) - x, Math.ceil(bottom * canvas.height) - y);
-    let darkness = 0;
-    for (let i = 0; i < data.length; i += 4) darkness += 1 - (data[i] * 0.3 + data[i + 1] * 0.59 + data[i + 2] * 0.11) / 255;
-    return darkness / (data.length / 4);
-  }, { index, box });
+export async function inkOf(page, index, box) {
+  return inkOfColour((await page.evaluate(gridPictureColours, box))[index]);
 }
 
 /**
