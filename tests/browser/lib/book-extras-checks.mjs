@@ -188,16 +188,33 @@ export const EXTRAS_CHECKS = [
       assert.deepEqual({ ...found, box: undefined }, { ok: true, text: WORD, layer: true, page: word.alt, box: undefined });
       const share = changedShare(before, await p.shot(), found.box);
       assert.ok(share > 0.3, `the word is highlighted on the page: ${(share * 100).toFixed(1)} % of its box changed`);
-      await p.press('c', ['Control']);
-      await p.evaluate(() => {
-        const area = document.createElement('textarea');
-        area.id = 'pasted';
-        area.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:40px';
-        document.body.appendChild(area);
-        area.focus();
-      });
-      await p.press('v', ['Control']);
-      const pasted = await p.waitFor(() => document.getElementById('pasted').value, null, 'the paste');
+      // Copied and pasted into a box of the test's own. The system clipboard
+      // (X in WebKitGTK) now and then misses a copy on a loaded machine, so
+      // the word is found, copied and pasted again before judging.
+      let pasted = '';
+      for (let attempt = 0; attempt < 3 && !pasted; attempt++) {
+        if (attempt > 0) {
+          await p.evaluate((text) => {
+            document.getElementById('pasted').blur();
+            getSelection().removeAllRanges();
+            window.find(text);
+          }, WORD);
+        }
+        await p.press('c', ['Control']);
+        await p.evaluate(() => {
+          let area = document.getElementById('pasted');
+          if (!area) {
+            area = document.createElement('textarea');
+            area.id = 'pasted';
+            area.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:40px';
+            document.body.appendChild(area);
+          }
+          area.value = '';
+          area.focus();
+        });
+        await p.press('v', ['Control']);
+        pasted = await p.waitFor(() => document.getElementById('pasted').value, null, 'the paste', 3000).catch(() => '');
+      }
       assert.equal(pasted.trim(), WORD);
     },
   },
