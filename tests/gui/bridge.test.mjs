@@ -170,7 +170,8 @@ describe('opening addresses from the main window', () => {
       window.__VELLUMO_HOST__.openUrl(url).then((ok) => ({ ok }), (error) => ({ error })))), [...allowed, ...refused]);
     assert.deepEqual(outcomes.slice(0, allowed.length), allowed.map(() => ({ ok: null })));
     assert.deepEqual(outcomes.slice(allowed.length), refused.map((url) => ({ error: `not allowed to open the address ${url}` })));
-    assert.deepEqual(await host.openedUrls(), allowed);
+    // The calls ran at once, so they may reach the opener in any order.
+    assert.deepEqual([...await host.openedUrls()].sort(), [...allowed].sort());
   });
 
   it('hands a link meant for a new window to the opener', async () => {
