@@ -346,6 +346,8 @@ const cases = [
     const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
     assert.equal(download.suggestedFilename(), 'flipbook.html');
     assert.deepEqual(page.errors, []);
+    // Closing the page under a download still being written fails it later, outside any test.
+    await download.path();
     await page.close();
   }],
 
@@ -356,6 +358,7 @@ const cases = [
     const name = download.suggestedFilename();
     assert.ok(Buffer.byteLength(name) <= 255, `${Buffer.byteLength(name)} bytes`);
     assert.match(name, /^a-long-winter-tale-.*[a-z]\.html$/);
+    await download.path();
     await page.close();
   }],
 ];
