@@ -2,7 +2,7 @@
 // playwright-core, with mouse and keys from Playwright and touch sent as real
 // touch input over the DevTools protocol.
 import { launchChromium } from '../chromium.mjs';
-import { WATCH_BOOK } from './watch.mjs';
+import { WATCH_BOOK_SOURCE } from './watch.mjs';
 
 const KEY_NAMES = { ' ': 'Space' };
 const MOVE_PAUSE_MS = 16;
@@ -30,7 +30,7 @@ export async function startChromium() {
       });
       const requests = [];
       page.on('request', (request) => requests.push(request.url()));
-      await page.addInitScript(WATCH_BOOK);
+      await page.addInitScript(WATCH_BOOK_SOURCE);
       const cdp = await context.newCDPSession(page);
       await page.goto(url);
       return {

@@ -4,7 +4,7 @@
 // Firefox might open by itself goes to a proxy that does not exist, so the
 // run has no network; a book fetches nothing anyway.
 import puppeteer from 'puppeteer-core';
-import { WATCH_BOOK } from './watch.mjs';
+import { WATCH_BOOK_SOURCE } from './watch.mjs';
 
 export const FIREFOX_PATH = '/usr/bin/firefox-esr';
 
@@ -89,7 +89,7 @@ export async function startFirefox() {
       context.on('targetcreated', (target) => { if (target.type() === 'page') popups.push(target); });
       const requests = [];
       page.on('request', (request) => requests.push(request.url()));
-      await page.evaluateOnNewDocument(WATCH_BOOK);
+      await page.evaluateOnNewDocument(WATCH_BOOK_SOURCE);
       await page.goto(url);
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),

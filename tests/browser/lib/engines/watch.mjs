@@ -3,6 +3,8 @@
 // and content-policy violations, the engine instance, sound plays, and, in a
 // page that frames a book, the book's state and the messages and keys the
 // page itself receives.
+import { CAPTURE_ENGINE } from '../book-files.mjs';
+
 export const WATCH_BOOK = () => {
   const log = { errors: [], violations: [], plays: 0, messages: [], keys: [], frame: null };
   window.__book = log;
@@ -24,27 +26,6 @@ export const WATCH_BOOK = () => {
     log.errors.push(args.map(String).join(' '));
     return consoleError.apply(this, args);
   };
-
-  // The engine script assigns `St = {}` first and fills in PageFlip later,
-  // hence the wrap on first read; the instance the reader makes is kept.
-  let st;
-  let wrapped = false;
-  Object.defineProperty(window, 'St', {
-    configurable: true,
-    get() {
-      if (st && st.PageFlip && !wrapped) {
-        wrapped = true;
-        const Original = st.PageFlip;
-        st.PageFlip = function PageFlip(element, settings) {
-          const engine = new Original(element, settings);
-          window.__flip = engine;
-          return engine;
-        };
-      }
-      return st;
-    },
-    set(value) { st = value; },
-  });
 
   // Counts the reader's calls to play, whatever the playback path.
   let sound;
@@ -88,4 +69,5 @@ export const WATCH_BOOK = () => {
 };
 
 /** The same, as source text for engines that take a script string. */
-export const WATCH_BOOK_SOURCE = `(${WATCH_BOOK})();`;
+// The engine capture runs first, so that the watcher sees window.__flip as the other tests do.
+export const WATCH_BOOK_SOURCE = `(${CAPTURE_ENGINE})();\n(${WATCH_BOOK})();`;
