@@ -313,6 +313,9 @@ const cases = [
 
   ['thumbnails, shortcuts and imports work from the keyboard', async () => {
     const page = await bookOf('ABCD');
+    // Playwright turns on its chooser interception without waiting for it, so a
+    // key pressed right after subscribing can open the headless chooser unseen.
+    const chooserShown = page.waitForEvent('filechooser', { timeout: 120_000 });
     assert.equal(await focusedPage(page), 'A', 'an import puts the focus on its first page');
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
@@ -338,7 +341,8 @@ const cases = [
       'pick-files': 'Choose Files (Ctrl+O)', 'add-more': 'Add Pages (Ctrl+O)',
       preview: 'Preview (Ctrl+P)', generate: 'Create Flipbook (Ctrl+S)',
     });
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
+    await page.keyboard.press('Control+o');
+    const chooser = await chooserShown;
     assert.equal(chooser.isMultiple(), true);
     await page.keyboard.press('Control+p');
     await page.waitForFunction(() => !document.getElementById('preview-layer').hidden);
