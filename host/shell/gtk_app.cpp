@@ -9,6 +9,7 @@
 #include "compat.hpp"
 #include "config.hpp"
 #include "drop_handling.hpp"
+#include "gpu_probe.hpp"
 #include "gtk_icon.hpp"
 #include "served_files.hpp"
 #include "web_process_crash.hpp"
@@ -92,6 +93,11 @@ Result<void> ShellApp::start(GtkApplication* application) {
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "enable-back-forward-navigation-gestures", FALSE, "enable-2d-canvas-acceleration", FALSE,
       nullptr));
+  // Without a GPU, compositing goes through software GL too: a PDF import
+  // then takes about twice as long, for no smoother page turns.
+  if (!has_usable_gpu("/dev/dri", g_getenv("LIBGL_ALWAYS_SOFTWARE"))) {
+    webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   set_default_window_icons();
   WebViewSetup setup{context_.get(), content_.get(), settings_.get()};
