@@ -10,7 +10,7 @@ import {
 } from './lib/editor-page.mjs';
 import { serveFolder } from './lib/serve.mjs';
 import {
-  A4_LANDSCAPE, LETTER, PHOTO_LEFT, brochure, brokenImagePdf, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
+  A4_LANDSCAPE, LETTER, PHOTO_LEFT, bandOf, bandedPdf, brochure, brokenImagePdf, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
 } from './lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './lib/scan-fixtures.mjs';
 import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './lib/font-fixtures.mjs';
@@ -49,6 +49,21 @@ test('pages are rendered 2000 px on the long side as JPEGs, rotated as displayed
   assert.ok(await inkOf(page, 2, [0.87, 0.06, 0.96, 0.17]) > 0.7, 'square at the top right once rotated');
   assert.ok(await inkOf(page, 2, [0.04, 0.06, 0.13, 0.17]) < 0.01);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('each page of a long PDF keeps its own picture and size, whatever the pages before it', async () => {
+  const sizes = [LETTER, A4_LANDSCAPE, LETTER, LETTER, A4_LANDSCAPE, LETTER];
+  const page = await openEditor(suite);
+  await pick(page, [fileSpec('bands.pdf', await bandedPdf(sizes))]);
+  const book = await bookPages(page);
+  assert.deepEqual(book.pages.map(({ width, height }) => [width, height]),
+    sizes.map((size) => (size === LETTER ? [1545, 2000] : [2000, 1413])));
+  for (const [index] of sizes.entries()) {
+    const [top, bottom] = bandOf(index);
+    const inks = await Promise.all(sizes.map((_, other) => inkOf(page, other, [0, top + 0.01, 1, bottom - 0.01])));
+    assert.deepEqual(inks.map((ink) => ink > 0.5), sizes.map((_, other) => other === index), `the bar of page ${index + 1}`);
+  }
   await page.close();
 });
 

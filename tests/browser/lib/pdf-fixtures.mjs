@@ -27,6 +27,21 @@ export async function makePdf(sizes, { rotate = 0 } = {}) {
   return Buffer.from(await pdf.save());
 }
 
+/** Where `bandedPdf` paints page `index`'s bar: [top, bottom] as fractions of the page height. */
+export const bandOf = (index) => [0.1 + 0.13 * index, 0.16 + 0.13 * index];
+
+/** A PDF with one page per size, each with a dark bar across it at its own height (`bandOf`). */
+export async function bandedPdf(sizes) {
+  const pdf = await PDFDocument.create();
+  sizes.forEach(([width, height], index) => {
+    const [top, bottom] = bandOf(index);
+    pdf.addPage([width, height]).drawRectangle({
+      x: 0, y: height * (1 - bottom), width, height: height * (bottom - top), color: rgb(0.1, 0.1, 0.3),
+    });
+  });
+  return Buffer.from(await pdf.save());
+}
+
 /** A three-page PDF. */
 export function brochure() {
   return makePdf([LETTER, LETTER, LETTER]);

@@ -3,7 +3,8 @@
 // thread, draws the pages it is asked for on OffscreenCanvases and answers
 // with JPEG data URLs, and with the page's text runs and links, read while
 // the page is open anyway. It draws the next page while the last one
-// encodes, so it holds at most two page canvases at a time.
+// encodes, so it holds at most two page canvases at a time, and keeps them
+// for the pages after.
 //
 // Messages in:  { id, type: 'open', file, password, dataUrl }
 //               { type: 'password', password }  (the answer to a prompt)
@@ -45,6 +46,33 @@ let drawing = false;
 // The page being encoded; the next may be drawn meanwhile, no more.
 let encoding = Promise.resolve();
 const reader = new FileReaderSync();
+// Page canvases are kept for the next pages rather than made anew: a fresh
+// 2000 px canvas is 20 MB of new memory to map and clear, page after page.
+const spareCanvases = [];
+const SPARE_CANVASES = 2;
+
+function pageCanvas(width, height) {
+  const canvas = spareCanvases.pop() ?? new OffscreenCanvas(width, height);
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  return canvas;
+}
+
+function releaseCanvas(canvas) {
+  if (spareCanvases.length < SPARE_CANVASES) spareCanvases.push(canvas);
+  else {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
+/** A JPEG as a data URL; made from its bytes where the engine can, which takes half the time. */
+function dataUrlOf(blob) {
+  if (!Uint8Array.prototype.toBase64) return reader.readAsDataURL(blob);
+  return `data:${blob.type};base64,${new Uint8Array(reader.readAsArrayBuffer(blob)).toBase64()}`;
+}
 
 function reply(id, value) {
   self.postMessage({ id, value });
@@ -98,10 +126,10 @@ async function open({ id, file, password, dataUrl }) {
  */
 async function draw(pageNumber) {
   const page = await pdf.getPage(pageNumber);
+  const natural = page.getViewport({ scale: 1 });
+  const { scale, width, height } = rasterSize(natural.width, natural.height);
+  const canvas = pageCanvas(width, height);
   try {
-    const natural = page.getViewport({ scale: 1 });
-    const { scale, width, height } = rasterSize(natural.width, natural.height);
-    const canvas = new OffscreenCanvas(width, height);
     damage = null;
     // White under everything: JPEG has no alpha, and a page without a
     // background of its own must not come out black.
@@ -109,6 +137,7 @@ async function draw(pageNumber) {
     return { page, natural, canvas, width, height, damage };
   } catch (error) {
     page.cleanup();
+    releaseCanvas(canvas);
     throw error;
   }
 }
@@ -150,12 +179,12 @@ async function encode(id, { page, natural, canvas, width, height, damage: lost }
     const extras = await extrasOf(page, natural);
     page.cleanup();
     const [full, small] = await blobs;
-    canvas.width = 0;
-    canvas.height = 0;
-    reply(id, { src: reader.readAsDataURL(full), thumb: reader.readAsDataURL(small), width, height, damage: lost, extras });
+    reply(id, { src: dataUrlOf(full), thumb: dataUrlOf(small), width, height, damage: lost, extras });
   } catch (error) {
     page.cleanup();
     replyError(id, error);
+  } finally {
+    releaseCanvas(canvas);
   }
 }
 
