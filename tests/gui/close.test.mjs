@@ -25,8 +25,10 @@ test('a page that keeps the window open closes it later with close_window', asyn
     assert.equal((await host.windowState('main')).visible, true);
     assert.equal(await host.evaluate('main', 'window.__asked'), 1);
 
-    // The user confirmed in the page's own dialog.
-    await host.evaluate('main', () => { window.__VELLUMO_HOST__.invoke('close_window'); return true; });
+    // The user confirmed in the page's own dialog. The window may be gone
+    // before the script's own answer gets back.
+    await host.evaluate('main', () => { window.__VELLUMO_HOST__.invoke('close_window'); return true; })
+      .catch((error) => assert.match(error.message, /the window closed before the script answered/));
     const exit = await host.waitForExit();
     assert.deepEqual(exit, { code: 0, signal: null });
   } finally {
