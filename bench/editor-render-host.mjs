@@ -3,6 +3,7 @@
 // change, a Delete, a drag reorder, and undo and redo. The same actions and
 // figures as editor-render.mjs; see lib/editor-actions.mjs.
 import { launchTestHost } from '../tests/gui/lib/app.mjs';
+import { dropIntoEditor } from '../tests/gui/lib/editor-drop.mjs';
 import { LETTER, makePdf } from '../tests/browser/lib/pdf-fixtures.mjs';
 import { printTimings, timeEditorActions } from './lib/editor-actions.mjs';
 
@@ -10,21 +11,12 @@ const PAGES = 500;
 const RUNS = Number(process.env.BENCH_RUNS) || 9;
 const IMPORT_TIMEOUT = 30 * 60_000;
 
-/** Hands the PDF to the editor as the host delivers a drop from a file manager. */
-function dropPdf(host, name, bytes) {
-  return host.evaluate('main', (name, base64) => {
-    const file = new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type: 'application/pdf' });
-    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files: [file] } }));
-    return true;
-  }, name, bytes.toString('base64'));
-}
-
 const host = await launchTestHost();
 try {
   await host.waitForMainWindow();
   const pdf = await makePdf(Array(PAGES).fill(LETTER));
   const importStart = performance.now();
-  await dropPdf(host, 'long brochure.pdf', pdf);
+  await dropIntoEditor(host, [{ name: 'long brochure.pdf', type: 'application/pdf', bytes: pdf }]);
   await host.waitFor(
     () => host.evaluate('main', (pages) => document.querySelectorAll('#grid .thumb').length === pages
       && document.getElementById('busy').hidden, PAGES),

@@ -5,6 +5,7 @@
 // GPU, so this is the figure to watch there. Reported, not asserted.
 import { execFileSync } from 'node:child_process';
 import { launchTestHost } from '../tests/gui/lib/app.mjs';
+import { dropIntoEditor } from '../tests/gui/lib/editor-drop.mjs';
 
 const PAGES = 12;
 const TURNS = 6;
@@ -16,8 +17,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 function photoPages() {
   return Array.from({ length: PAGES }, (_, i) => ({
     name: `photo ${String(i + 1).padStart(2, '0')}.jpg`,
-    base64: execFileSync('convert', ['-seed', String(i + 1), '-size', '1200x1600', 'plasma:fractal', '-quality', '85', 'jpg:-'])
-      .toString('base64'),
+    type: 'image/jpeg',
+    bytes: execFileSync('convert', ['-seed', String(i + 1), '-size', '1200x1600', 'plasma:fractal', '-quality', '85', 'jpg:-']),
   }));
 }
 
@@ -36,12 +37,7 @@ const host = await launchTestHost();
 try {
   await host.waitForMainWindow();
   const inEditor = (fn, ...args) => host.evaluate('main', fn, ...args);
-  await inEditor((pages) => {
-    const files = pages.map(({ name, base64 }) =>
-      new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type: 'image/jpeg' }));
-    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files } }));
-    return true;
-  }, photoPages());
+  await dropIntoEditor(host, photoPages());
   await host.waitFor(() => inEditor((count) => document.querySelectorAll('#grid .thumb').length === count
     && document.getElementById('busy').hidden, PAGES), { timeout: 120_000 });
   await inEditor(() => {

@@ -9,6 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
+import { dropIntoEditor } from './lib/editor-drop.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { LETTER, PHOTO_LEFT, PHOTO_RIGHT, makePdf, photoPdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from '../browser/lib/scan-fixtures.mjs';
@@ -28,6 +29,7 @@ after(async () => {
 });
 
 const inEditor = (js, ...args) => host.evaluate('main', js, ...args);
+const dropPdfs = (files) => dropIntoEditor(host, files.map(([name, bytes]) => ({ name, type: 'application/pdf', bytes })));
 const untilEditor = (js, timeout = 60_000) => host.waitFor(() => inEditor(js), { timeout });
 const names = () => inEditor(() => [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title));
 
@@ -48,15 +50,6 @@ test('start-up reveals the editor no earlier than 1400 ms after its navigation',
   assert.equal((await host.windowState('main')).visible, true);
 });
 
-/** Hands files to the editor as a host drop does. */
-function dropInEditor(files) {
-  return inEditor((list) => {
-    const dropped = list.map(([name, base64]) => new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type: 'application/pdf' }));
-    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files: dropped } }));
-    return true;
-  }, files.map(([name, bytes]) => [name, bytes.toString('base64')]));
-}
-
 /** The mean colour, [r, g, b], of each grid picture inside `box` (fractions of the picture). */
 function coloursOfPages(box) {
   return inEditor(gridPictureColours, box);
@@ -72,7 +65,7 @@ test('scans (CCITT G4, JPEG 2000, JBIG2) and photos are drawn by the page worker
     document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
     return true;
   });
-  await dropInEditor([['Guide.pdf', await makePdf([LETTER])], ['photo.pdf', await photoPdf()], ['scan g4.pdf', ccittScan()],
+  await dropPdfs([['Guide.pdf', await makePdf([LETTER])], ['photo.pdf', await photoPdf()], ['scan g4.pdf', ccittScan()],
     ['scan jbig2.pdf', await jbig2Scan()], ['scan jpeg2000.pdf', await jpeg2000Scan()]]);
   await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 5 && document.getElementById('busy').hidden, 300_000);
   assert.deepEqual(await names(), ['Guide p1', 'photo p1', 'scan g4 p1', 'scan jbig2 p1', 'scan jpeg2000 p1']);
@@ -99,7 +92,7 @@ test('scans (CCITT G4, JPEG 2000, JBIG2) and photos are drawn by the page worker
 });
 
 test('Cancel ends a PDF import in the middle of a page and adds nothing', async () => {
-  await dropInEditor([['slow.pdf', await slowPdf()]]);
+  await dropPdfs([['slow.pdf', await slowPdf()]]);
   await untilEditor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1');
   await inEditor(() => (document.getElementById('busy-cancel').click(), true));
   await untilEditor(() => document.getElementById('busy').hidden);

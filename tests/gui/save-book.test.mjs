@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchTestHost } from './lib/app.mjs';
+import { dropIntoEditor } from './lib/editor-drop.mjs';
 import { launchChromium } from '../browser/lib/chromium.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { bookPageSources } from '../browser/lib/create-fixtures.mjs';
@@ -54,17 +55,6 @@ function status() {
   });
 }
 
-/** Hands files to the editor the way the host delivers a drop from a file manager. */
-function dropFiles(files) {
-  const list = files.map(({ name, type, bytes }) => ({ name, type, base64: Buffer.from(bytes).toString('base64') }));
-  return inEditor((items) => {
-    const dropped = items.map(({ name, type, base64 }) =>
-      new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type }));
-    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files: dropped } }));
-    return true;
-  }, list);
-}
-
 function setControl(id, value) {
   return inEditor((target, next) => {
     const control = document.getElementById(target);
@@ -78,7 +68,7 @@ function setControl(id, value) {
 
 async function loadBook() {
   if (await inEditor(() => document.querySelectorAll('#grid .thumb').length) > 0) return;
-  await dropFiles([
+  await dropIntoEditor(host, [
     { name: 'photo-2.png', type: 'image/png', bytes: PHOTOS['photo-2.png'] },
     { name: 'photo-1.png', type: 'image/png', bytes: PHOTOS['photo-1.png'] },
     { name: 'Brochure.pdf', type: 'application/pdf', bytes: await makePdf([LETTER, LETTER]) },

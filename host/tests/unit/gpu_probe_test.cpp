@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -9,15 +8,13 @@
 namespace vellumo {
 namespace {
 
-void make_node(const std::filesystem::path& path, mode_t mode) {
-  std::ofstream(path).put('\0');
-  ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
+// A stand-in device node: a plain file the user may read and write.
+void make_node(const std::filesystem::path& path) { std::ofstream(path).put('\0'); }
 
 TEST(HasUsableGpu, NeedsARenderNodeThisUserMayOpenAndNoSoftwareGl) {
   struct GpuCase {
     const char* what;
-    std::vector<const char*> nodes;  // made with read and write rights
+    std::vector<const char*> nodes;
     const char* software_gl;
     bool expected;
   };
@@ -32,7 +29,7 @@ TEST(HasUsableGpu, NeedsARenderNodeThisUserMayOpenAndNoSoftwareGl) {
   for (const GpuCase& row : cases) {
     SCOPED_TRACE(row.what);
     test::ScratchFolder dri("gpu-probe");
-    for (const char* node : row.nodes) make_node(dri.path() / node, 0660);
+    for (const char* node : row.nodes) make_node(dri.path() / node);
     EXPECT_EQ(has_usable_gpu(dri.path(), row.software_gl), row.expected);
   }
 }
