@@ -108,7 +108,7 @@ Result<void> ShellApp::start(GtkApplication* application) {
     }
     windows_->add(window);
     gtk_application_add_window(application, window->window);
-    attach_file_choosers(*window, options_.answer_chooser);
+    attach_file_choosers(*window, open_dialogs_, options_.answer_chooser);
     attach_drop_handling(*window);
     attach_crash_handling(*window);
     if (window->label == config::main_label) {
