@@ -1,6 +1,7 @@
 // Drives the editor page in Chromium for the editor's browser tests: opening
 // it, handing it files through its pickers and drops, and reading back the
 // page grid, the status line and the busy overlay.
+import '../../lib/current-build.mjs';
 import { execFileSync } from 'node:child_process';
 import { encodePng } from './png.mjs';
 import { fileURLToPath } from 'node:url';
