@@ -9,6 +9,7 @@ import { escapeHtml, breakStyleEndTags, commentSafe } from './escape.js';
 import { bookPolicy, readerKey, readerScript, scriptElement, soundSource } from './scripts.js';
 import { altText, isBoard } from './pages.js';
 import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
+import { recordBlock } from './record.js';
 
 export { altText, isBoard };
 
@@ -44,12 +45,13 @@ export function bookCsp(options = {}) {
 
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy, extras }) as one string; the same options always give the same
- * text. `extras` adds what the pages' PDFs had (text, links, contents); a
- * book without it is exactly the plain document.
+ * poweredBy, extras, record }) as one string; the same options always give
+ * the same text. `extras` adds what the pages' PDFs had (text, links,
+ * contents); `record` is what the editor keeps in the book to open it again
+ * (record.js). A book without them is exactly the plain document.
  */
 export function buildBookDocument(options) {
-  const { title, pages, ratio, sound = false, poweredBy = true, extras = null } = options;
+  const { title, pages, ratio, sound = false, poweredBy = true, extras = null, record = null } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
   const contents = withExtras ? contentsEntries(extras.contents, count) : [];
@@ -60,6 +62,7 @@ export function buildBookDocument(options) {
     '<meta http-equiv="Content-Security-Policy" content="', bookCsp(options), '">\n',
     '<title>', name, '</title>\n',
     '<link rel="icon" href="data:,">\n',
+    recordBlock(record),
     '<style>\n', STYLE_TEXT, '</style>\n',
     '</head>\n<body>\n',
     '<div class="loader" role="status" aria-label="Loading ', name, '">\n',

@@ -1,8 +1,9 @@
 // The book's options, one row each: the switch's element id, its state in a
-// new editor, the generator's option it sets, and what it does to the size
-// estimate. Settings, create, preview and the estimate all read this table,
-// so a new option is its switch in index.html, one row here and the
-// generator's handling of its key. Pure: Node's tests import it.
+// new editor, the generator's option it sets, what it does to the size
+// estimate, and how a saved book tells it again. Settings, create, preview,
+// the estimate and opening a book all read this table, so a new option is
+// its switch in index.html, one row here and the generator's handling of
+// its key. Pure: Node's tests import it.
 import { SOUND_ESTIMATE } from './rules.js';
 import { bookExtras, extrasLength } from './pdf-extras.js';
 
@@ -16,19 +17,27 @@ import { bookExtras, extrasLength } from './pdf-extras.js';
  * @property {{ adds?: (pages: object[]) => number, upperBound?: boolean } | null} estimate
  *   the characters it adds to the estimated size while on, or that the estimate becomes an
  *   upper bound (it can only make the book smaller); null when it leaves the estimate alone
+ * @property {string} [shows]  what a book made with the option on has and one made with it off
+ *   has not: element ids and classes ("#mute", ".loader__brand"), comma-separated. Opening a
+ *   book reads the option from them.
+ * @property {boolean} [recorded]  the book's record (record.js) keeps the option's state: always
+ *   so for an option without `shows`, and for one whose book shows it only sometimes (its
+ *   `shows` then reads books made before the record existed)
  */
 
 /** @type {BookOption[]} */
 export const BOOK_OPTIONS = [
-  { id: 'sound', initial: false, key: 'sound', estimate: { adds: () => SOUND_ESTIMATE } },
+  { id: 'sound', initial: false, key: 'sound', estimate: { adds: () => SOUND_ESTIMATE }, shows: '#mute' },
   // Optimised pages are never larger, so the estimate of the pages as they are is an upper bound.
   { id: 'phone', initial: false, key: null, estimate: { upperBound: true } },
   // The credit is part of the estimate's base book; it is small and does not enter the estimate.
-  { id: 'powered-by', initial: true, key: 'poweredBy', estimate: null },
+  { id: 'powered-by', initial: true, key: 'poweredBy', estimate: null, shows: '.loader__brand' },
+  // A book of pictures alone keeps nothing, and shows nothing of the option.
   {
     id: 'pdf-extras', initial: false, key: 'extras',
     value: (pages) => bookExtras(pages),
     estimate: { adds: (pages) => measuredExtras(pages) },
+    shows: '.page__text, .page__links, #contents-list', recorded: true,
   },
 ];
 
@@ -74,4 +83,28 @@ export function estimateIsUpperBound(states) {
 /** Whether a change of the option `id` changes the estimate. */
 export function changesEstimate(id) {
   return BOOK_OPTIONS.some((option) => option.id === id && option.estimate !== null);
+}
+
+/** Whether the book's record keeps the state of `option`. */
+export function isRecorded(option) {
+  return option.recorded === true || !option.shows;
+}
+
+/** The states a book's record keeps, by id. */
+export function recordedStates(states) {
+  return Object.fromEntries(BOOK_OPTIONS.filter(isRecorded).map((option) => [option.id, Boolean(states[option.id])]));
+}
+
+/**
+ * Every option's state in a book that shows the ids and classes for which
+ * `shown` holds, with `recorded` the states its record keeps (null: a book
+ * without a record). An option neither tells is as in a new editor.
+ */
+export function statesOfBook(shown, recorded) {
+  return Object.fromEntries(BOOK_OPTIONS.map((option) => {
+    const kept = recorded && isRecorded(option) ? recorded[option.id] : undefined;
+    if (typeof kept === 'boolean') return [option.id, kept];
+    if (option.shows) return [option.id, option.shows.split(',').some((token) => shown(token.trim()))];
+    return [option.id, option.initial];
+  }));
 }

@@ -5,8 +5,8 @@ import { store } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { bookFileName, savedMessage } from './file-name.js';
 import { platform } from './platform.js';
-import { bookTitle, isOn, optionStates } from './settings.js';
-import { generatorOptions } from './book-options.js';
+import { bookTitle, isOn, optionStates, rawTitle } from './settings.js';
+import { bookOptions, isOptimised } from './book-assembly.js';
 import { buildBookDocument } from '../book/generator.js';
 
 const PHONE_LONG_SIDE = 1600;
@@ -15,18 +15,11 @@ const BUSY_TITLE = 'Creating your flipbook…';
 
 /**
  * The book document for the given images of `pages` (the create flow
- * passes the list it started from), with the options the switches set.
- * The frame ratio comes from the first page's stored size, also when its
- * image was optimised.
+ * passes the list it started from), with the title and the options the
+ * sidebar sets; `optimised[i]` tells that image i is a phone-optimised one.
  */
-export function buildBook(sources, pages = store.pages) {
-  const cover = pages[0];
-  return buildBookDocument({
-    title: bookTitle(),
-    pages: sources,
-    ratio: cover ? cover.width / cover.height : 1,
-    ...generatorOptions(optionStates(), pages),
-  });
+export function buildBook(sources, pages = store.pages, optimised = undefined) {
+  return buildBookDocument(bookOptions({ pages, sources, optimised, title: rawTitle(), states: optionStates() }));
 }
 
 /** A JPEG of the page at most 1600 px on its long side, or its own source when that is not larger. */
@@ -59,15 +52,20 @@ export function saveBook(doc, title) {
   return platform.saveBook(doc, bookFileName(title));
 }
 
+/** The pages' images for the book, and which of them are phone-optimised. */
 async function pageSources(pages) {
-  if (!isOn('phone')) return pages.map((page) => page.src);
-  const sources = [];
+  const sources = pages.map((page) => page.src);
+  const optimised = pages.map(isOptimised);
+  if (!isOn('phone')) return { sources, optimised };
   for (const [index, page] of pages.entries()) {
+    // Never encoded twice: that would only lose detail, and change a saved book that was not edited.
+    if (optimised[index]) continue;
     setBusy(BUSY_TITLE, `Optimising page ${index + 1} of ${pages.length}`);
-    sources.push(await optimisePage(page));
+    sources[index] = await optimisePage(page);
+    optimised[index] = sources[index] !== page.src;
   }
   setBusy(BUSY_TITLE);
-  return sources;
+  return { sources, optimised };
 }
 
 export async function createFlipbook() {
@@ -80,9 +78,9 @@ export async function createFlipbook() {
     const pages = store.pages;
     // The create:* marks let bench/create-book time each stage in the host.
     performance.mark('create:start');
-    const sources = await pageSources(pages);
+    const { sources, optimised } = await pageSources(pages);
     performance.mark('create:build');
-    const doc = buildBook(sources, pages);
+    const doc = buildBook(sources, pages, optimised);
     performance.mark('create:built');
     setBusy();
     const saved = await saveBook(doc, bookTitle());
