@@ -12,6 +12,9 @@ const OpenableKind kinds[] = {
     {"PNG images", {"image/png"}, {"png"}},
     {"JPEG images", {"image/jpeg"}, {"jpg", "jpeg", "jpe"}},
     {"PDF documents", {"application/pdf"}, {"pdf"}},
+    // A file chooser cannot tell a Vellumo book from other HTML; the editor
+    // says so of a page that is none.
+    {"Vellumo books", {"text/html"}, {"html", "htm"}},
 };
 
 bool accepts(const std::string& accepted, std::string_view mime_type) {

@@ -167,7 +167,7 @@ test('the open dialog starts in Pictures, then beside the files last chosen, and
 
     // A cancelled dialog changes nothing: the first choice is still made in Pictures.
     const chooser = await pressCtrlO();
-    assert.deepEqual(chooser.filters, ['All supported files', 'PNG images', 'JPEG images', 'PDF documents']);
+    assert.deepEqual(chooser.filters, ['All supported files', 'PNG images', 'JPEG images', 'PDF documents', 'Vellumo books']);
     await openInDialog('Select Files', 'in-pictures.png');
     assert.deepEqual(await opened(1), ['in-pictures.png']);
 

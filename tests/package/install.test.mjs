@@ -125,7 +125,7 @@ test('an install under a prefix registers with the desktop; `make uninstall` tak
       const recorded = readFileSync(record, 'utf8').trim().split('\n');
       assert.deepEqual(recorded.filter((line) => !line.endsWith('/')), installedFiles(prefix), what);
       assert.deepEqual(recorded.filter((line) => line.endsWith('/')).sort(), created, `${what}: the folders the install created`);
-      for (const type of ['application/pdf', 'image/png', 'image/jpeg']) {
+      for (const type of ['application/pdf', 'image/png', 'image/jpeg', 'text/html']) {
         assert.match(readFileSync(mimeCache, 'utf8'), new RegExp(`^${type}=.*${APP_ID}\\.desktop;`, 'm'), `"Open With" offers Vellumo for ${type}`);
       }
       assert.ok(existsSync(join(prefix, 'share/icons/hicolor/icon-theme.cache')), 'the icon cache is refreshed');

@@ -22,8 +22,8 @@ TEST(OpenFilters, FollowTheKindsThePageInputAccepts) {
   };
   const FilterCase cases[] = {
       {"the editor's files input",
-       {"image/png", "image/jpeg", "application/pdf"},
-       {"All supported files", "PNG images", "JPEG images", "PDF documents"}},
+       {"image/png", "image/jpeg", "application/pdf", "text/html"},
+       {"All supported files", "PNG images", "JPEG images", "PDF documents", "Vellumo books"}},
       {"the editor's PDF input: one kind, no joined filter", {"application/pdf"}, {"PDF documents"}},
       {"a wildcard takes every kind under it", {"image/*"}, {"All supported files", "PNG images", "JPEG images"}},
       {"the table's order, not the input's", {"application/pdf", "image/png"},
@@ -38,14 +38,16 @@ TEST(OpenFilters, FollowTheKindsThePageInputAccepts) {
 }
 
 TEST(OpenFilters, MatchByTypeAndByExtensionInEitherCase) {
-  const auto filters = open_filters({"image/png", "image/jpeg", "application/pdf"});
-  ASSERT_EQ(filters.size(), 4u);
+  const auto filters = open_filters({"image/png", "image/jpeg", "application/pdf", "text/html"});
+  ASSERT_EQ(filters.size(), 5u);
   const OpenFilter& all = filters[0];
-  EXPECT_EQ(all.mime_types, (std::vector<std::string>{"image/png", "image/jpeg", "application/pdf"}));
+  EXPECT_EQ(all.mime_types, (std::vector<std::string>{"image/png", "image/jpeg", "application/pdf", "text/html"}));
   EXPECT_EQ(all.patterns, (std::vector<std::string>{"*.[pP][nN][gG]", "*.[jJ][pP][gG]", "*.[jJ][pP][eE][gG]",
-                                                    "*.[jJ][pP][eE]", "*.[pP][dD][fF]"}));
+                                                    "*.[jJ][pP][eE]", "*.[pP][dD][fF]", "*.[hH][tT][mM][lL]",
+                                                    "*.[hH][tT][mM]"}));
   EXPECT_EQ(filters[2].mime_types, std::vector<std::string>{"image/jpeg"});
   EXPECT_EQ(filters[2].patterns.size(), 3u);
+  EXPECT_EQ(filters[4].mime_types, std::vector<std::string>{"text/html"});
 }
 
 TEST(OpenStartFolder, TheLastFolderUsedWhileItExistsThenTheFirstFallbackThatExists) {
