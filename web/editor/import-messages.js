@@ -12,6 +12,15 @@ export function skippedMessage(skipped) {
   return `Skipped ${countPhrase(skipped, 'file')} that were not PNG, JPG or PDF.`;
 }
 
+/**
+ * What opening books (their file names, their pages counted) into a book
+ * under way did: their pages joined its end, and its own title and options
+ * stayed.
+ */
+export function booksJoinedMessage(names, pages) {
+  return `Added ${countPhrase(pages, 'page')} from ${nameList(names)} at the end; the title and options stay as they were.`;
+}
+
 /** "Could not read scan.pdf: …", naming the file the batch failed on. */
 export function failureMessage(fileName, reason) {
   return fileName ? `Could not read ${fileName}: ${reason}` : `Could not import: ${reason}`;

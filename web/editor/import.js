@@ -3,15 +3,17 @@
 import { el } from './elements.js';
 import { store, takeNextId } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
-import { countPhrase, defaultTitle, isImage, isPdf, sortByName } from './rules.js';
+import { countPhrase, defaultTitle, isBook, isImage, isPdf, sortByName } from './rules.js';
 import { ImportCancelled, ImportRefused, PdfImporter } from './pdf-import.js';
 import { askPassword } from './password-prompt.js';
 import { isWholeImage } from './image-check.js';
 import { thumbnailOf } from './thumbnail.js';
 import {
-  CANCELLED, ONLY_UNUSABLE, damagedPagesMessage, failureMessage, skippedMessage,
+  CANCELLED, ONLY_UNUSABLE, booksJoinedMessage, damagedPagesMessage, failureMessage, skippedMessage,
 } from './import-messages.js';
 import { platform } from './platform.js';
+import { openBook } from './book-open.js';
+import { setOptionStates } from './settings.js';
 
 function readAsDataUrl(file) {
   return new Promise((resolve, reject) => {
@@ -67,18 +69,37 @@ export async function readImages(files, signal) {
   return pages;
 }
 
+/** The saved books among `files` opened one after another, in name order. */
+async function openBooks(books, signal, cancel) {
+  const opened = [];
+  for (const book of books) {
+    setBusy('Opening book…', book.name, cancel);
+    try {
+      opened.push(await openBook(book, {
+        signal,
+        onProgress: (page, pageCount) => setBusy('Opening book…', `${book.name} · page ${page} of ${pageCount}`, cancel),
+      }));
+    } catch (error) {
+      throw aboutFile(book, error);
+    }
+  }
+  return opened;
+}
+
 async function importBatch(files, signal) {
+  const books = sortByName(files.filter(isBook));
   const pdfs = sortByName(files.filter(isPdf));
   const images = files.filter(isImage);
-  const skipped = files.length - pdfs.length - images.length;
-  if (pdfs.length === 0 && images.length === 0) {
+  const skipped = files.length - books.length - pdfs.length - images.length;
+  if (books.length === 0 && pdfs.length === 0 && images.length === 0) {
     setStatus(files.length > 0 ? ONLY_UNUSABLE : '', 'error');
     return;
   }
   const cancel = { onCancel: cancelImports };
   const pdfImporter = new PdfImporter();
   try {
-    const batch = [];
+    const opened = await openBooks(books, signal, cancel);
+    const batch = opened.flatMap((book) => book.pages);
     const damaged = [];
     for (const pdf of pdfs) {
       setBusy('Importing PDF…', pdf.name, cancel);
@@ -99,12 +120,22 @@ async function importBatch(files, signal) {
       batch.push(...await readImages(images, signal));
     }
     if (signal.aborted) throw new ImportCancelled();
-    // Only the first batch of a book, and only an untouched title field ("  " counts as typed).
-    if (store.pages.length === 0 && el.title.value === '') {
+    const first = store.pages.length === 0;
+    // A book opened into an empty editor brings its title and options; into
+    // a book under way, its pages join the end and the title and options stay.
+    if (first && opened.length > 0) {
+      el.title.value = opened[0].title;
+      setOptionStates(opened[0].states);
+    } else if (first && el.title.value === '') {
+      // Only the first batch of a book, and only an untouched title field ("  " counts as typed).
       el.title.value = defaultTitle(pdfs[0] ?? images[0]);
     }
     store.add(batch);
-    const notes = [skipped > 0 ? skippedMessage(skipped) : '', damagedPagesMessage(damaged)].filter(Boolean);
+    // A book opened on its own is, as it stands, the saved book.
+    if (first && opened.length === 1 && batch.length === opened[0].pages.length) store.markSaved(store.pages);
+    const joined = !first && opened.length > 0
+      ? booksJoinedMessage(books.map((book) => book.name), opened.reduce((count, book) => count + book.pages.length, 0)) : '';
+    const notes = [joined, skipped > 0 ? skippedMessage(skipped) : '', damagedPagesMessage(damaged)].filter(Boolean);
     setStatus(notes.join(' '), damaged.length > 0 ? 'error' : 'plain');
   } catch (error) {
     if (error instanceof ImportCancelled) {

@@ -17,6 +17,16 @@ export function isImage(file) {
   return file.type === 'image/png' || file.type === 'image/jpeg' || /\.(png|jpe?g)$/i.test(file.name);
 }
 
+/**
+ * A book to open (an HTML file, by media type or by name) given as itself:
+ * an HTML file found in a chosen or dropped folder is none, so that adding
+ * the folder a book was saved into again does not add the book's pages twice.
+ */
+export function isBook(file) {
+  const path = file.path ?? file.webkitRelativePath ?? '';
+  return (file.type === 'text/html' || /\.html?$/i.test(file.name)) && !path.includes('/');
+}
+
 /** A book has a stiff back cover exactly when it has more than two pages and an even count. */
 export function hasBackCover(count) {
   return count > 2 && count % 2 === 0;

@@ -34,6 +34,11 @@ export function optionStates() {
   return Object.fromEntries([...switches].map(([id, input]) => [id, input.checked]));
 }
 
+/** Sets the switches to `states` (by id), as a book opened for editing has them. */
+export function setOptionStates(states) {
+  for (const [id, input] of switches) input.checked = Boolean(states[id]);
+}
+
 /** Sets every switch to its option's initial state; `onChange(id)` runs on each change by the user. */
 export function bindOptions(onChange) {
   for (const option of BOOK_OPTIONS) {

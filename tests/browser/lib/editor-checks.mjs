@@ -45,6 +45,9 @@ import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
 import { extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { BOOK_OPTIONS, initialStates } from '../../../web/editor/book-options.js';
+import { bookOptions } from '../../../web/editor/book-assembly.js';
+import { buildBookDocument } from '../../../web/book/generator.js';
 
 export const ENGINES = ['chromium', 'host'];
 // The host's main window opens at this size; Chromium shows the same.
@@ -186,6 +189,31 @@ function jpegSize(dataUrl) {
   throw new Error('no JPEG frame header');
 }
 const letters = (list) => list.map((name) => name[0]).join('');
+
+/** A book of PNG pages named `names`, made by the generator as "Create Flipbook" would with `states`. */
+function savedBook(names, title = 'Atlas', states = initialStates()) {
+  const pages = names.map((name, i) => {
+    const src = `data:image/png;base64,${png(30 + i, 40).toString('base64')}`;
+    return { id: i + 1, name, src, width: 30 + i, height: 40, extras: null };
+  });
+  return buildBookDocument(bookOptions({ pages, sources: pages.map((page) => page.src), title, states }));
+}
+
+// The books opened again: made with a new editor's options, with each
+// option turned the other way alone, and with every option on. Each is
+// opened another way.
+const REOPENED = [
+  ['a new editor\'s options', initialStates()],
+  ...BOOK_OPTIONS.map(({ id }) => [`${id} ${initialStates()[id] ? 'off' : 'on'}`, { ...initialStates(), [id]: !initialStates()[id] }]),
+  ['every option on', Object.fromEntries(BOOK_OPTIONS.map(({ id }) => [id, true]))],
+];
+const OPENERS = [
+  ['"Choose Files"', (editor, path) => editor.pick('#pick-files', [path])],
+  ['Ctrl+O', (editor, path) => editor.pick(() => editor.press('o', ['Control']), [path])],
+  ['a drop', (editor, path) => editor.dropFiles([path])],
+];
+const switchStates = (editor) => editor.evaluate((ids) => Object.fromEntries(ids.map((id) => [id, document.getElementById(id).checked])),
+  BOOK_OPTIONS.map(({ id }) => id));
 
 /** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
 async function assertErrorShown(editor, text, what) {
@@ -545,6 +573,73 @@ const CHECKS = [
       } finally {
         await books.close();
       }
+    },
+  },
+  {
+    name: 'a saved book opens again with its pages, cover, title and options, and saves to the very same bytes, for every option',
+    async run({ editor, files, t }) {
+      await editor.pick('#pick-files', [
+        await files.put('1 cover.png', png(300, 400, [214, 40, 40, 255])),
+        await files.put('2 wide.jpg', jpeg(2400, 1600, 'gradient:#3060c0-#c0a040')),
+        await files.put('3 guide.pdf', extrasPdf()),
+      ]);
+      await editor.setControl('cover', '4');
+      for (const [index, [name, states]] of REOPENED.entries()) {
+        const [how, open] = OPENERS[index % OPENERS.length];
+        await t.test(`${name}, opened by ${how}`, async () => {
+          // The first book is untitled: it says "Flipbook", and the field comes back empty.
+          const title = index === 0 ? '' : 'Round <Trip> & "Back"';
+          await editor.setControl('title', title);
+          for (const [id, on] of Object.entries(states)) await editor.setControl(id, on);
+          const names = await editor.pages();
+          const saved = join(files.dir, `${index} saved.html`);
+          assert.equal((await editor.create(saved)).status.kind, 'ok');
+
+          await editor.click('#reset');
+          for (const [id, on] of Object.entries(states)) await editor.setControl(id, !on);
+          await open(editor, saved);
+          assert.deepEqual(await editor.pages(), names);
+          assert.equal(await editor.title(), title);
+          assert.deepEqual(await switchStates(editor), states);
+          assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+
+          const again = join(files.dir, `${index} again.html`);
+          assert.equal((await editor.create(again)).status.kind, 'ok');
+          assert.ok(readFileSync(again).equals(readFileSync(saved)), 'the book saved again is the very same file');
+        });
+      }
+    },
+  },
+  {
+    name: 'an HTML file that is no Vellumo book, or a damaged book, changes nothing; a book opened into a book under way joins its end',
+    async run({ editor, files }) {
+      const book = savedBook(['A.png', 'B.png', 'C.png']);
+      const good = await files.put('atlas.html', book);
+      const secondPage = book.indexOf('src="', book.indexOf('alt="Page 1"'));
+      const cases = [
+        ['homepage.html', '<!DOCTYPE html><title>Home</title><p>Welcome</p>', 'it is not a book made with Vellumo.'],
+        ['empty.html', '', 'it is not a book made with Vellumo.'],
+        ['cut.html', book.slice(0, secondPage + 200),
+          'it is a damaged Vellumo book (it should have 3 pages but has 2; the file may have been cut off).'],
+      ];
+      for (const [name, html, reason] of cases) {
+        await editor.pick('#pick-files', [await files.put(name, html), await files.put('z.png', png(10, 10))]);
+        assert.equal(await editor.view(), 'welcome', `${name}: nothing added`);
+        await assertErrorShown(editor, `Could not read ${name}: ${reason}`, name);
+      }
+
+      await editor.pick('#pick-files', [await files.put('mine.png', png(50, 50))]);
+      await editor.setControl('title', 'Mine');
+      await editor.setControl('sound', true);
+      await editor.pick('#add-more', [join(files.dir, 'cut.html')]);
+      assert.deepEqual(await editor.pages(), ['mine.png'], 'a damaged book adds nothing to a book under way');
+      await editor.pick('#add-more', [good]);
+      assert.deepEqual(await editor.pages(), ['mine.png', 'A.png', 'B.png', 'C.png']);
+      assert.equal(await editor.title(), 'Mine');
+      assert.equal((await switchStates(editor)).sound, true);
+      assert.deepEqual(await editor.status(), {
+        text: 'Added 3 pages from atlas.html at the end; the title and options stay as they were.', kind: 'plain', shown: true,
+      });
     },
   },
   {
