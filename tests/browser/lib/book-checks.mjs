@@ -179,9 +179,6 @@ const NO_TURN_GESTURES = [
     // A finger lifts where it last touched, so this is the mouse's alone.
     name: 'a press and a release 260 px to the right with no move between, at the cover',
     url: 'book', at: 0, label: 'Cover', peek: 'right', kinds: ['mouse'],
-    // Still seen in WebKitGTK within the whole table (not alone): the engine
-    // is left in its fold state. Kept as a to-do so that it shows in every run.
-    knownFaults: { webkit: 'WebKitGTK can still be left folding after this; cause not found yet' },
     gesture: (p, kind, b) => p.pointer(kind, [
       { type: 'down', x: b.left + b.width * 0.65, y: b.top + b.height * 0.7 },
       { type: 'up', x: b.left + b.width * 0.65 + 260, y: b.top + b.height * 0.7 },
