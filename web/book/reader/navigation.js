@@ -13,6 +13,7 @@ var motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion
 // spread next to it and turning from there, and a turn under way would
 // complete from that spread instead of its own.
 var pendingJump = -1;
+var watchingRest = false;
 
 // The pages on screen: the right-hand page of a spread is the last one.
 function shownPages() {
@@ -58,10 +59,18 @@ function goTo(index) {
   if (HAS_LAYERS) fitAround(index, index + 1);
   if (engineBusy()) {
     pendingJump = index;
+    watchRest();
     return;
   }
   pendingJump = -1;
   flip.flip(index);
+}
+
+// Follows the engine's state from the first jump that has to wait on.
+function watchRest() {
+  if (watchingRest) return;
+  watchingRest = true;
+  flip.on('changeState', onEngineState);
 }
 
 // The engine reports rest before it has put its turn away, so the jump
@@ -84,7 +93,6 @@ function applyMotion() {
 }
 
 whenStarted(function () {
-  flip.on('changeState', onEngineState);
   if (motionQuery && motionQuery.addEventListener) motionQuery.addEventListener('change', applyMotion);
   else if (motionQuery && motionQuery.addListener) motionQuery.addListener(applyMotion);
 });
