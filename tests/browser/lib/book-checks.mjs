@@ -89,8 +89,15 @@ function bookPage(page, url) {
     // Waits for the book to come to rest showing `label`, and checks that
     // it stays there, with the address naming what is shown.
     async restsAt(label, hash, what) {
-      const shown = () => p.waitFor((text) => document.getElementById('indicator').textContent === text &&
-        window.__flip.getState() === 'read' && window.__flip.getRender().animation === null, label, `${what} to end at "${label}"`);
+      const shown = async () => {
+        try {
+          await p.waitFor((text) => document.getElementById('indicator').textContent === text &&
+            window.__flip.getState() === 'read' && window.__flip.getRender().animation === null, label, `${what} to end at "${label}"`);
+        } catch (error) {
+          const seen = await page.evaluate(() => [document.getElementById('indicator').textContent, window.__flip.getState(), location.hash]);
+          throw new Error(`${error.message}; it shows ${seen.join(', ')}`);
+        }
+      };
       await shown();
       // A jump made once the engine rests starts within a frame or two.
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -452,6 +459,9 @@ const CHECKS = [
       name: `a jump asked for while a turn animates lands where it was asked, at 9-10: ${inputs}`,
       async run({ open }) {
         const p = await open('long', { at: 9 });
+        // Away from the corners, where a mouse left over the book would
+        // make the engine peek once the jump has landed.
+        await p.parkMouse();
         assert.equal(await p.label(), '9-10/38');
         const send = (input) => (Array.isArray(input) ? p.press(...input)
           : p.evaluate((address) => { location.hash = address; }, input));
