@@ -16,6 +16,8 @@ import { png } from '../browser/lib/editor-page.mjs';
 import { bookPageSources } from '../browser/lib/create-fixtures.mjs';
 import { makePdf, LETTER } from '../browser/lib/pdf-fixtures.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
+import { bookRecord } from '../../web/editor/book-record.js';
+import { BOOK_OPTIONS } from '../../web/editor/book-options.js';
 
 // Root writes through any permission bits; the read-only folder case runs
 // in a child without that power (see the last test).
@@ -104,8 +106,10 @@ async function create() {
 
 /**
  * The generator's document for the pages `built` carries and the editor's
- * settings. The grid shows thumbnails, so the pages come from the book; the
- * photos must be their files' own bytes, and the PDF pages images of their own.
+ * settings, with the record for opening it again of the pages' names, the
+ * title and the options. The grid shows thumbnails, so the pages come from
+ * the book; the photos must be their files' own bytes, and the PDF pages
+ * images of their own.
  */
 async function expectedDocument(built) {
   const pages = bookPageSources(built);
@@ -115,18 +119,22 @@ async function expectedDocument(built) {
     if (PHOTOS[name]) assert.equal(pages[i], `data:image/png;base64,${PHOTOS[name].toString('base64')}`, name);
     else assert.match(pages[i].slice(0, 30), /^data:image\/(png|jpeg);base64,/, name);
   });
-  const state = await inEditor(async (first) => {
+  const { typed, states, ...state } = await inEditor(async ([first, ids]) => {
     const image = new Image();
     image.src = first;
     await image.decode();
+    const typed = document.getElementById('title').value;
     return {
       ratio: image.naturalWidth / image.naturalHeight,
-      title: document.getElementById('title').value.trim() || 'Flipbook',
+      title: typed.trim() || 'Flipbook',
       sound: document.getElementById('sound').checked,
       poweredBy: document.getElementById('powered-by').checked,
+      typed,
+      states: Object.fromEntries(ids.map((id) => [id, document.getElementById(id).checked])),
     };
-  }, pages[0]);
-  return buildBookDocument({ ...state, pages });
+  }, [pages[0], BOOK_OPTIONS.map((option) => option.id)]);
+  const record = bookRecord({ pages: names.map((name) => ({ name })), title: typed, states });
+  return buildBookDocument({ ...state, pages, record });
 }
 
 /** Share of the screen's pixels in the given colour, read from the Xvfb root window. */

@@ -27,7 +27,14 @@ const PAGES = [
     id: 2, name: 'Guide p1', src: picture(jpeg(2), 600, 800), thumb: jpeg(2), width: 600, height: 800,
     source: { doc: GUIDE, index: 0 },
     extras: {
-      text: [],
+      // Words the book spaces apart, a blank run between two, markup and control characters.
+      text: [
+        { str: 'Field', x: 0.1, y: 0.05, w: 0.08, h: 0.02 },
+        { str: 'guide', x: 0.19, y: 0.05, w: 0.08, h: 0.02 },
+        { str: ' ', x: 0.27, y: 0.05, w: 0.01, h: 0.02 },
+        { str: '<b>&amp;\u0001\t"x"', x: 0.123456, y: 0.5, w: 0.123456, h: 0.0123456 },
+        { str: 'Next line', x: 0.1, y: 0.6, w: 0.2, h: 0.02 },
+      ],
       links: [
         { x: 0.1, y: 0.123456, w: 0.3, h: 0.05, href: 'https://example.com/a?b=1&c=2' },
         { x: 0.5, y: 0.9, w: 0.25, h: 0.04, target: { doc: GUIDE, index: 1 } },
@@ -94,6 +101,13 @@ test('links and contents come back in the page records\' own form and follow the
   const opened = open(save(PAGES, { title: 'Field Guide', states }));
   const [, first, second] = opened.pages;
   assert.deepEqual(first.source, { doc: 'book1', index: 1 });
+  // The runs as the book wrote them: the spaces it put between words are part of the words.
+  assert.deepEqual(first.extras.text, [
+    { str: 'Field ', x: 0.1, y: 0.05, w: 0.08, h: 0.02 },
+    { str: 'guide ', x: 0.19, y: 0.05, w: 0.08, h: 0.02 },
+    { str: '<b>&amp;\u0001\t"x" ', x: 0.1235, y: 0.5, w: 0.1235, h: 0.0123 },
+    { str: 'Next line', x: 0.1, y: 0.6, w: 0.2, h: 0.02 },
+  ]);
   assert.deepEqual(first.extras.links, [
     { x: 0.1, y: 0.1235, w: 0.3, h: 0.05, href: 'https://example.com/a?b=1&c=2' },
     { x: 0.5, y: 0.9, w: 0.25, h: 0.04, target: { doc: 'book1', index: 2 } },

@@ -1,5 +1,5 @@
 // What a saved book kept of its PDFs, read back into the form page records
-// keep it in (pdf-extras.js): each page's links, with a link to another
+// keep it in (pdf-extras.js): each page's text runs and links, with a link to another
 // page of the book pointing at that page as a place in the book `doc`, and
 // the contents entries by the page they lead to. Pure: Node's tests import it.
 
@@ -23,6 +23,33 @@ function boxOf(style) {
     if (match) box[match[1]] = Number(match[2]) / 100;
   }
   return ['left', 'top', 'width', 'height'].every((name) => Number.isFinite(box[name])) ? box : null;
+}
+
+/** The page fraction in a style value such as "12.5%", or NaN. */
+const percentOf = (value) => (/^-?[0-9.]+%$/.test(value ?? '') ? Number(value.slice(0, -1)) / 100 : NaN);
+
+/**
+ * The text runs of one page (its `.page__text` element, if any): each
+ * span's words (with the space the book added after a word), its place
+ * and its height as fractions of the page, and its width.
+ */
+export function readText(layer) {
+  const runs = [];
+  for (const span of childrenOf(layer)) {
+    if (span.localName !== 'span') continue;
+    const style = {};
+    for (const declaration of (span.getAttribute('style') ?? '').split(';')) {
+      const colon = declaration.indexOf(':');
+      if (colon > 0) style[declaration.slice(0, colon).trim()] = declaration.slice(colon + 1).trim();
+    }
+    const size = /^([0-9.]+)em$/.exec(style['font-size'] ?? '');
+    const run = {
+      str: span.textContent, x: percentOf(style.left), y: percentOf(style.top),
+      w: Number(span.getAttribute('data-w')), h: size ? Number(size[1]) : NaN,
+    };
+    if ([run.x, run.y, run.w, run.h].every(Number.isFinite) && run.str.trim()) runs.push(run);
+  }
+  return runs;
 }
 
 /** The links of one page (its `.page__links` element, if any) of a book of `count` pages. */

@@ -6,7 +6,7 @@
 // `children` and `textContent`. Pure: Node's tests import it.
 import { RECORD_ID } from '../book/record.js';
 import { statesOfBook } from './book-options.js';
-import { readContents, readLinks } from './book-reading-extras.js';
+import { readContents, readLinks, readText } from './book-reading-extras.js';
 
 /**
  * A file that cannot be opened as a book. `reason` follows the file's name
@@ -141,14 +141,16 @@ export function readBook(root, { fileName, doc }) {
     if (!isPicture(src)) throw new DamagedBook(`page ${i + 1} of ${count} has no whole picture`);
     const kept = record?.pages[i] ?? {};
     const thumb = pictures.get(i) ?? null;
-    const links = readLinks(childrenOf(element).find((child) => hasClass(child, 'page__links')), count, doc);
+    const layer = (name) => childrenOf(element).find((child) => hasClass(child, name));
+    const text = readText(layer('page__text'));
+    const links = readLinks(layer('page__links'), count, doc);
     const outline = outlines.get(i) ?? [];
     return {
       name: typeof kept.name === 'string' && kept.name ? kept.name : `${stem} p${i + 1}`,
       src,
       thumb: thumb === src ? src : thumb,
       size: isSize(kept.size) ? kept.size : null,
-      extras: links.length || outline.length ? { text: [], links, outline } : null,
+      extras: text.length || links.length || outline.length ? { text, links, outline } : null,
     };
   });
   const title = record?.untitled === true ? '' : (index.title?.textContent ?? '');
