@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   SOUND_ESTIMATE, countPhrase, coverOptionText, defaultTitle, dropIndex, estimateSizeText, estimateTotal, hasBackCover,
-  isImage, isPdf, moveItem, pageDescription, pdfPageName, sortByName, startupDelay,
+  isBook, isImage, isPdf, markInFolder, moveItem, pageDescription, pdfPageName, sortByName, startupDelay,
 } from '../../web/editor/rules.js';
 
 test('countPhrase adds an s unless the count is exactly one', () => {
@@ -30,6 +30,19 @@ test('files are classified by media type or by name, either one sufficing', () =
     assert.equal(isPdf({ name, type }), pdf, `isPdf ${name}`);
     assert.equal(isImage({ name, type }), image, `isImage ${name}`);
   }
+});
+
+test('an HTML file is a book to open when given itself, never when found in a folder', () => {
+  const cases = [
+    // file, book
+    [{ name: 'atlas.html', type: '' }, true],
+    [{ name: 'ATLAS.HTM', type: 'application/octet-stream' }, true],
+    [{ name: 'download', type: 'text/html' }, true],
+    [{ name: 'atlas.html.txt', type: 'text/plain' }, false],
+    [{ name: 'atlas.html', type: 'text/html', webkitRelativePath: 'Trip/atlas.html' }, false],
+    [markInFolder({ name: 'atlas.html', type: 'text/html' }), false],
+  ];
+  for (const [file, book] of cases) assert.equal(isBook(file), book, JSON.stringify(file));
 });
 
 test('a back cover exists only for an even count above two', () => {

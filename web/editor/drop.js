@@ -1,4 +1,5 @@
 // The files of a drop, with dropped folders walked to their last file.
+import { markInFolder } from './rules.js';
 
 function fileOf(entry) {
   return new Promise((resolve, reject) => entry.file(resolve, reject));
@@ -8,14 +9,15 @@ function readBatch(reader) {
   return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
 }
 
-async function walk(entry, files) {
+async function walk(entry, files, inFolder = false) {
   if (entry.isFile) {
-    files.push(await fileOf(entry));
+    const file = await fileOf(entry);
+    files.push(inFolder ? markInFolder(file) : file);
   } else if (entry.isDirectory) {
     const reader = entry.createReader();
     // A directory reader hands its entries over in batches until one comes back empty.
     for (let batch = await readBatch(reader); batch.length > 0; batch = await readBatch(reader)) {
-      for (const child of batch) await walk(child, files);
+      for (const child of batch) await walk(child, files, true);
     }
   }
 }

@@ -3,7 +3,7 @@
 import { el } from './elements.js';
 import { store, takeNextId } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
-import { countPhrase, defaultTitle, isBook, isImage, isPdf, sortByName } from './rules.js';
+import { countPhrase, defaultTitle, isBook, isImage, isPdf, markInFolder, sortByName } from './rules.js';
 import { ImportCancelled, ImportRefused, PdfImporter } from './pdf-import.js';
 import { askPassword } from './password-prompt.js';
 import { isWholeImage } from './image-check.js';
@@ -231,12 +231,16 @@ function onWindowDrop(event) {
 
 /**
  * Files the host hands over from a drop. Copied without their relative
- * paths, so that a dropped folder suggests no title, like a browser drop.
+ * paths, so that a dropped folder suggests no title, like a browser drop;
+ * those found in a folder stay marked so.
  */
 function onHostFiles(files) {
   dragTargets.clear();
   el.dropzone.classList.remove('is-over');
-  importFiles(files.map((file) => new File([file], file.name, { type: file.type, lastModified: file.lastModified })));
+  importFiles(files.map((file) => {
+    const copy = new File([file], file.name, { type: file.type, lastModified: file.lastModified });
+    return file.webkitRelativePath ? markInFolder(copy) : copy;
+  }));
 }
 
 function pickFolder() {

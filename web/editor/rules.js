@@ -19,12 +19,19 @@ export function isImage(file) {
 
 /**
  * A book to open (an HTML file, by media type or by name) given as itself:
- * an HTML file found in a chosen or dropped folder is none, so that adding
- * the folder a book was saved into again does not add the book's pages twice.
+ * an HTML file found in a chosen or dropped folder (`inFolder`, or the
+ * folder picker's relative path) is none, so that adding the folder a book
+ * was saved into again does not add the book's pages twice.
  */
 export function isBook(file) {
-  const path = file.path ?? file.webkitRelativePath ?? '';
-  return (file.type === 'text/html' || /\.html?$/i.test(file.name)) && !path.includes('/');
+  const inFolder = file.inFolder === true || Boolean(file.webkitRelativePath);
+  return (file.type === 'text/html' || /\.html?$/i.test(file.name)) && !inFolder;
+}
+
+/** Marks `file` as found inside a folder (see isBook), for files that lose their relative path. */
+export function markInFolder(file) {
+  Object.defineProperty(file, 'inFolder', { value: true });
+  return file;
 }
 
 /** A book has a stiff back cover exactly when it has more than two pages and an even count. */

@@ -615,12 +615,12 @@ const CHECKS = [
     async run({ editor, files }) {
       const book = savedBook(['A.png', 'B.png', 'C.png']);
       const good = await files.put('atlas.html', book);
-      const secondPage = book.indexOf('src="', book.indexOf('alt="Page 1"'));
+      const lastPage = book.indexOf('src="', book.indexOf('alt="Page 1"'));
       const cases = [
         ['homepage.html', '<!DOCTYPE html><title>Home</title><p>Welcome</p>', 'it is not a book made with Vellumo.'],
         ['empty.html', '', 'it is not a book made with Vellumo.'],
-        ['cut.html', book.slice(0, secondPage + 200),
-          'it is a damaged Vellumo book (it should have 3 pages but has 2; the file may have been cut off).'],
+        // Cut off inside the last page's picture.
+        ['cut.html', book.slice(0, lastPage + 200), 'it is a damaged Vellumo book (page 3 of 3 has no whole picture).'],
       ];
       for (const [name, html, reason] of cases) {
         await editor.pick('#pick-files', [await files.put(name, html), await files.put('z.png', png(10, 10))]);
