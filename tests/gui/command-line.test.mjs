@@ -7,12 +7,15 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost, privateProfile, productPath, sessionBus, testHostPath } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
+import { buildBookDocument } from '../../web/book/generator.js';
+import { bookOptions } from '../../web/editor/book-assembly.js';
+import { initialStates } from '../../web/editor/book-options.js';
 
 function run(path, args, env, cwd) {
   return new Promise((resolve) => {
@@ -108,6 +111,40 @@ test('a missing file gets the editor\'s message, as in a drop', async () => {
     assert.match(status.text, /^Could not read gone\.png: /);
     assert.equal(status.pages, 0);
     assert.match(host.stderr, /gone\.png: No such file or directory/);
+  } finally {
+    await host.close();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+test('a saved book given at launch, as "Open With" gives it, opens for editing; one inside a folder given is left out', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'vellumo-launch-'));
+  const pages = ['A.png', 'B.png'].map((name, i) => {
+    const src = `data:image/png;base64,${png(30 + i, 40).toString('base64')}`;
+    return { id: i + 1, name, src, width: 30 + i, height: 40, extras: null };
+  });
+  const states = { ...initialStates(), sound: true };
+  const book = buildBookDocument(bookOptions({ pages, sources: pages.map((page) => page.src), title: 'Atlas', states }));
+  writeFileSync(join(scratch, 'atlas.html'), book);
+  mkdirSync(join(scratch, 'folder'));
+  writeFileSync(join(scratch, 'folder', 'atlas copy.html'), book);
+  writeFileSync(join(scratch, 'folder', 'extra.png'), png(30, 40, [40, 40, 200, 255]));
+  const host = await launchTestHost({ args: [join(scratch, 'atlas.html'), join(scratch, 'folder')] });
+  try {
+    await host.waitForMainWindow({ timeout: 60_000 });
+    const editor = await host.waitFor(() => host.evaluate('main', () => {
+      const names = [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title);
+      return names.length > 0 && {
+        names,
+        title: document.getElementById('title').value,
+        sound: document.getElementById('sound').checked,
+        status: document.getElementById('status').textContent,
+      };
+    }), { timeout: 60_000 });
+    assert.deepEqual(editor, {
+      names: ['A.png', 'B.png', 'extra.png'], title: 'Atlas', sound: true,
+      status: 'Skipped 1 file that were not PNG, JPG or PDF.',
+    });
   } finally {
     await host.close();
     rmSync(scratch, { recursive: true, force: true });
