@@ -1,6 +1,7 @@
 #include "navigation_rule.hpp"
 
 #include "config.hpp"
+#include "protocol.hpp"
 
 namespace vellumo {
 
@@ -9,14 +10,14 @@ namespace {
 std::string_view without_fragment(std::string_view uri) { return uri.substr(0, uri.find('#')); }
 
 bool framed_page(std::string_view uri) {
-  const std::string origin = std::string(config::preview_origin) + "/";
+  const std::string origin = std::string(protocol::preview_origin) + "/";
   return uri.substr(0, origin.size()) == origin || uri == "about:blank" || uri == "about:srcdoc";
 }
 
 }  // namespace
 
 bool NavigationRule::own_page(std::string_view uri) const {
-  const std::string origin(config::app_origin);
+  const std::string origin(protocol::app_origin);
   const std::string_view page = without_fragment(uri);
   if (window_ == config::main_label) return page == origin + "/" || page == origin + "/index.html";
   if (window_ == config::splash_label) return page == origin + "/splash.html";

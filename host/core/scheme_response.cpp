@@ -1,13 +1,13 @@
 #include "scheme_response.hpp"
 
-#include "config.hpp"
+#include "protocol.hpp"
 
 namespace vellumo {
 
 SchemeResponse json_response(int status, const Json& value) {
   const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   return {status, "application/json",
-          {{"Access-Control-Allow-Origin", std::string(config::app_origin)}},
+          {{"Access-Control-Allow-Origin", std::string(protocol::app_origin)}},
           Bytes(text.begin(), text.end())};
 }
 

@@ -7,6 +7,7 @@
 #include <brotli/decode.h>
 
 #include "csp.hpp"
+#include "protocol.hpp"
 
 namespace vellumo {
 
@@ -107,7 +108,8 @@ Result<ServedResponse> serve(ServedTable table, std::string_view path) {
 SchemeResponse to_scheme_response(ServedResponse file) {
   SchemeResponse response{file.status, std::move(file.content_type), {}, std::move(file.body)};
   if (!file.content_security_policy.empty()) {
-    response.headers.emplace_back("Content-Security-Policy", std::move(file.content_security_policy));
+    response.headers.emplace_back(std::string(protocol::header_content_security_policy),
+                                  std::move(file.content_security_policy));
   }
   return response;
 }
