@@ -24,9 +24,16 @@ bool NavigationRule::own_page(std::string_view uri) const {
   return false;
 }
 
+// Same-document navigation: the page's own address with a fragment, as
+// location.hash or an in-page anchor asks for.
+bool NavigationRule::fragment_of_page(std::string_view uri) const {
+  return in_use_ && uri.find('#') != std::string_view::npos && without_fragment(uri) == page_;
+}
+
 bool NavigationRule::allows(Frame frame, std::string_view uri) const {
   const bool main_allowed =
-      !in_use_ && (own_page(uri) || (window_ == config::main_label && without_fragment(uri) == stopped_page));
+      fragment_of_page(uri) ||
+      (!in_use_ && (own_page(uri) || (window_ == config::main_label && without_fragment(uri) == stopped_page)));
   switch (frame) {
     case Frame::main: return main_allowed;
     case Frame::sub: return framed_page(uri);
@@ -35,6 +42,9 @@ bool NavigationRule::allows(Frame frame, std::string_view uri) const {
   return false;
 }
 
-void NavigationRule::committed(std::string_view uri) { in_use_ = own_page(uri); }
+void NavigationRule::committed(std::string_view uri) {
+  in_use_ = own_page(uri);
+  page_ = in_use_ ? std::string(without_fragment(uri)) : std::string();
+}
 
 }  // namespace vellumo
