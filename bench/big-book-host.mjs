@@ -146,9 +146,7 @@ const host = await launchTestHost();
 try {
   const clock = eventClock(host);
   await host.waitForMainWindow();
-  const importStart = performance.now();
   await loadPages(host, PAGES, PAGE_BYTES);
-  console.log(`${PAGES} pages imported in ${((performance.now() - importStart) / 1000).toFixed(1)} s`);
 
   const previews = [];
   for (let i = 0; i < RUNS; i += 1) previews.push(await previewOnce(host, clock));

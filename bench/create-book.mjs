@@ -138,9 +138,7 @@ const host = await launchTestHost();
 try {
   const clock = eventClock(host);
   await host.waitForMainWindow();
-  const importStart = performance.now();
   await loadPages(host, PAGES, PAGE_BYTES);
-  console.log(`${PAGES} pages imported in ${((performance.now() - importStart) / 1000).toFixed(1)} s`);
 
   const runs = [];
   // A new file per run, so each run's file is seen from its creation.

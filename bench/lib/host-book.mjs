@@ -4,12 +4,13 @@ import { execFileSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 
 /**
- * Drops `count` distinct JPEG pages of about `pageBytes` each into the editor
- * and waits until all are in the grid. Real photographs are not needed, only
+ * Drops `count` distinct JPEG pages of about `pageBytes` each into the editor,
+ * waits until all are in the grid and says how long that took. Real photographs are not needed, only
  * real JPEGs of realistic size: a few rendered bases, each page padded with
  * comment segments of its own.
  */
 export async function loadPages(host, count, pageBytes) {
+  const start = performance.now();
   const bases = Array.from({ length: 4 }, () =>
     execFileSync('convert', ['-size', '1400x1000', 'plasma:fractal', '-quality', '85', 'jpg:-']));
   await host.evaluate('main', (encoded, count, pageBytes) => {
@@ -37,6 +38,7 @@ export async function loadPages(host, count, pageBytes) {
   }, bases.map((base) => base.toString('base64')), count, pageBytes);
   await host.waitFor(() => host.evaluate('main', (count) => document.querySelectorAll('#grid .thumb').length === count
     && document.getElementById('busy').hidden, count), { timeout: 600_000, interval: 500 });
+  console.log(`${count} pages imported in ${((performance.now() - start) / 1000).toFixed(1)} s`);
 }
 
 /** Host events stamped with this process's wall clock as they arrive, to map the host's clock onto it. */

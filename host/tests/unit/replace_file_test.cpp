@@ -92,6 +92,14 @@ class ReplaceFileTest : public ::testing::TestWithParam<Staging> {
     return write_file_replacing(target, bytes, GetParam());
   }
 
+  // An empty folder for the next case of a table.
+  fs::path case_folder() const {
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    return folder;
+  }
+
   test::ScratchFolder scratch{"replace"};
   const fs::path dir = scratch.path();
 };
@@ -143,9 +151,7 @@ TEST_P(ReplaceFileTest, EachKindOfTargetHasItsStatedOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path folder = dir / "case";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+    const fs::path folder = case_folder();
     c.make(folder);
     const auto before = entries(folder);
     const ino_t old_inode = inode(folder / "target");
@@ -210,9 +216,7 @@ TEST_P(ReplaceFileTest, PermissionsDecideAsForWritingInPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path folder = dir / "case";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+    const fs::path folder = case_folder();
     const fs::path target = folder / "book.html";
     if (c.file_exists) {
       write(target, "old book");
@@ -291,9 +295,7 @@ TEST_P(ReplaceFileTest, AReplacedBookKeepsItsOwnerGroupAclAndAttributes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path folder = dir / "case";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+    const fs::path folder = case_folder();
     const fs::path book = folder / "book.html";
     write(book, "old book");
     ASSERT_EQ(chown(book.c_str(), c.book_owner, c.book_group), 0);
