@@ -122,6 +122,8 @@ async function openFromDisk(path) {
   const viewer = startViewer(['--width', '1100', '--height', '760'], { replyTimeout: LONG });
   try {
     await viewer.send('window');
+    // The web process starts with the first page, which is not the book's time.
+    await viewer.send('load', { url: 'about:blank' });
     const start = performance.now();
     await viewer.send('load', { url: pathToFileURL(path).href });
     return performance.now() - start;
