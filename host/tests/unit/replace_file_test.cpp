@@ -304,7 +304,9 @@ TEST_P(ReplaceFileTest, AReplacedBookKeepsItsOwnerGroupAclAndAttributes) {
       const std::string command = "setfacl -m " + std::string(c.acl) + " " + book.string();
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    if (c.tag) ASSERT_EQ(setxattr(book.c_str(), "user.tag", c.tag, std::strlen(c.tag), 0), 0);
+    if (c.tag) {
+      ASSERT_EQ(setxattr(book.c_str(), "user.tag", c.tag, std::strlen(c.tag), 0), 0);
+    }
     ASSERT_EQ(chown(folder.c_str(), c.folder_owner, c.folder_group), 0);
     ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
     const std::string before = kept_attributes(book);
