@@ -8,7 +8,7 @@ SchemeResponse json_response(int status, const Json& value) {
   const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   return {status, "application/json",
           {{"Access-Control-Allow-Origin", std::string(protocol::app_origin)}},
-          Bytes(text.begin(), text.end())};
+          std::make_shared<const Bytes>(text.begin(), text.end())};
 }
 
 }  // namespace vellumo

@@ -264,7 +264,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
   if (method == "OPTIONS") {
     SchemeResponse preflight = json_response(204, nullptr);
     preflight.content_type.clear();
-    preflight.body.clear();
+    preflight.body = std::make_shared<const Bytes>();
     preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST");
     if (auto asked = header(request, "Access-Control-Request-Headers")) {
       preflight.headers.emplace_back("Access-Control-Allow-Headers", std::string(*asked));
