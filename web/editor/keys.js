@@ -41,7 +41,7 @@ function runShortcut(shortcut, event) {
   else if (event.repeat) return;
   else if (shortcut === 'add') el.inputFiles.click();
   else if (shortcut === 'create') createFlipbook();
-  else if (shortcut === 'preview' && !el.editor.hidden) openPreview().catch((error) => console.error(error));
+  else if (shortcut === 'preview' && !el.editor.hidden) openPreview();
 }
 
 /** How many thumbnails stand in one row of the grid. */

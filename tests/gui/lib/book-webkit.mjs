@@ -22,7 +22,8 @@ const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl' };
 
 const xdotool = (args) => execFileSync('xdotool', args.map(String));
 
-function startViewer(args) {
+/** A bare WebKit view of its own (book-viewer.py), answering its commands within `replyTimeout` ms. */
+export function startViewer(args, { replyTimeout = REPLY_TIMEOUT_MS } = {}) {
   const child = spawn('/usr/bin/python3', [viewerPath, ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
   const waiting = new Map();
   const consoleLines = [];
@@ -50,8 +51,8 @@ function startViewer(args) {
     const id = nextId++;
     const timer = setTimeout(() => {
       waiting.delete(id);
-      reject(new Error(`viewer gave no answer to ${op} in ${REPLY_TIMEOUT_MS} ms; ${stderr}`));
-    }, REPLY_TIMEOUT_MS);
+      reject(new Error(`viewer gave no answer to ${op} in ${replyTimeout} ms; ${stderr}`));
+    }, replyTimeout);
     waiting.set(id, { resolve, reject, timer });
     child.stdin.write(JSON.stringify({ id, op, ...fields }) + '\n');
   });
