@@ -1,6 +1,7 @@
 // The editor inside the real host (WebKitGTK under Xvfb): start-up reveals
-// the main window, scans and photos are drawn by the page workers with data
-// from the app scheme, Cancel ends them, "Add Folder" goes through the
+// the main window, finds every engine feature it needs and starts the PDF
+// renderers warm; scans, photos and standard fonts are drawn by them with
+// data from the app scheme, Cancel ends them, "Add Folder" goes through the
 // host's folder chooser, and files dropped through the host land as one
 // batch without a title suggestion.
 import { test, before, after } from 'node:test';
@@ -13,6 +14,7 @@ import { dropIntoEditor } from './lib/editor-drop.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { LETTER, PHOTO_LEFT, PHOTO_RIGHT, makePdf, photoPdf, slowPdf } from '../browser/lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from '../browser/lib/scan-fixtures.mjs';
+import { DINGBAT_INK, FONT_INK, standardFontsPdf } from '../browser/lib/font-fixtures.mjs';
 import { gridPictureColours, inkOfColour } from '../browser/lib/grid-pictures.mjs';
 
 let host;
@@ -58,6 +60,38 @@ function coloursOfPages(box) {
 async function inkOfPages(box) {
   return (await coloursOfPages(box)).map(inkOfColour);
 }
+
+test('the engine has every feature the editor needs, and the PDF renderers start before any import', async () => {
+  await host.waitForMainWindow({ timeout: 30_000 });
+  // One renderer per core WebKit reports (it rounds up to 4 below 8 cores) but one, at most four.
+  const ready = await untilEditor(() => {
+    const marks = performance.getEntriesByName('pdf-renderer:ready');
+    return marks.length > 0 && marks.length >= marks[0].detail.renderers
+      && { marks: marks.length, renderers: marks[0].detail.renderers, cores: navigator.hardwareConcurrency };
+  });
+  assert.equal(ready.renderers, Math.max(1, Math.min(4, ready.cores - 1)));
+  assert.equal(ready.marks, ready.renderers);
+  assert.deepEqual(await inEditor(() => ({
+    notice: document.getElementById('engine-notice').hidden,
+    text: document.getElementById('engine-notice-text').textContent,
+  })), { notice: true, text: '' });
+});
+
+test('Courier-Bold and ZapfDingbats left out of a PDF are drawn, in text and in a form, with no warning', async () => {
+  await dropPdfs([['Form letter.pdf', await standardFontsPdf()]]);
+  await untilEditor(() => document.querySelectorAll('#grid .thumb').length === 3 && document.getElementById('busy').hidden, 120_000);
+  const [text, dingbats, blank] = await Promise.all([FONT_INK, DINGBAT_INK, [0.6, 0.8, 0.95, 0.95]].map(inkOfPages));
+  for (let page = 0; page < 3; page += 1) {
+    assert.ok(text[page] > 0.02, `p${page + 1}: Courier-Bold drawn (ink ${text[page].toFixed(3)})`);
+    assert.ok(dingbats[page] > 0.004, `p${page + 1}: ZapfDingbats drawn (ink ${dingbats[page].toFixed(3)})`);
+    assert.ok(blank[page] < 0.01, `p${page + 1}: nothing where the page is empty`);
+  }
+  assert.deepEqual(await inEditor(() => ({
+    status: document.getElementById('status').textContent,
+    error: document.getElementById('status').classList.contains('status--error'),
+  })), { status: '', error: false });
+  await startOver();
+});
 
 test('scans (CCITT G4, JPEG 2000, JBIG2) and photos are drawn by the page workers inside the host', async () => {
   await inEditor(() => {

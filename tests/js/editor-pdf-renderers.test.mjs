@@ -195,7 +195,7 @@ test('the pool starts its renderers warm, lends them to imports and ends them af
   }
 });
 
-test('renderers ended by a cancelled import are replaced at the next warm-up, the others kept', () => {
+test('renderers ended by a cancelled import are replaced when it gives them back, the others kept', () => {
   mock.timers.enable({ apis: ['setTimeout'] });
   try {
     const { pool, started } = poolOf(4);
@@ -203,9 +203,8 @@ test('renderers ended by a cancelled import are replaced at the next warm-up, th
     taken[0].terminate();
     taken[2].terminate();
     pool.giveBack();
-    assert.equal(pool.running, 2);
     assert.equal(taken[0].closed, 0, 'an ended renderer is not asked to close');
-    pool.warm();
+    assert.equal(taken[1].closed, 1);
     assert.equal(pool.running, 4);
     assert.equal(started.length, 6);
     assert.deepEqual(pool.take(), [taken[1], taken[3], started[4], started[5]]);

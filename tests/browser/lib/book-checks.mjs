@@ -25,7 +25,7 @@ const AT_REST_SHARE = 0.002;
 // that frames the first, below a heading; and two books with text, links
 // and contents (book-extras-checks.mjs).
 const FRAME_TOP = 60;
-async function writeBooks() {
+async function writeBooks(pdfBook) {
   const folder = bookFolder();
   const book = folder.write('book.html', { pageCount: 8, sound: true });
   const odd = folder.write('odd.html', { pageCount: 7, sound: true });
@@ -34,7 +34,7 @@ async function writeBooks() {
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
 </body></html>`);
-  return { folder, urls: { book, odd, framed, ...await writeExtrasBooks(folder) } };
+  return { folder, urls: { book, odd, framed, ...await writeExtrasBooks(folder, pdfBook) } };
 }
 
 // Wraps an engine's page with the steps the checks share.
@@ -427,14 +427,15 @@ const CHECKS = [
 
 /**
  * Registers every check for `engineName`, started once by `startEngine`;
- * checks that do not run in this engine are listed as skipped.
+ * checks that do not run in this engine are listed as skipped. `pdfBook`
+ * makes the book from the fixture PDF (see writeExtrasBooks).
  */
-export function runBookChecks(engineName, startEngine) {
+export function runBookChecks(engineName, startEngine, { pdfBook } = {}) {
   let engine;
   let books;
   const pages = [];
   before(async () => {
-    books = await writeBooks();
+    books = await writeBooks(pdfBook);
     engine = await startEngine();
   });
   after(async () => {

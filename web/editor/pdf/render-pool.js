@@ -58,14 +58,14 @@ export class RenderPool {
 
   /**
    * The import is over: the renderers close its documents and wait for the
-   * next. Renderers that ended meanwhile (a cancelled import ends them
-   * mid-page) are started anew at the next `warm`.
+   * next. Those that ended meanwhile (a cancelled import ends them
+   * mid-page) are started anew, so that a second try starts at once too.
    */
   giveBack() {
     this.#taken = false;
     this.#prune();
     for (const renderer of this.#renderers) renderer.closeDocument();
-    this.#armQuiet();
+    this.warm();
   }
 
   /** Ends every renderer now. */

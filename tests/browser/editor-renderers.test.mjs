@@ -1,0 +1,141 @@
+// The PDF page renderers in Chromium, four of them on this two-core machine
+// (forced with ?pdf-renderers=4): started warm before any import and kept
+// across imports; pages put back in page order; Cancel ends them mid-page,
+// adds nothing and has them started anew; and a page whose text cannot be
+// read (the renderers' stream iteration taken away, as WebKitGTK 2.50 lacks
+// it) keeps its links and is named in a message.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { PDFDocument, PDFName, rgb } from 'pdf-lib';
+import { fileSpec, pageNames, pick, startEditorSuite, statusOf, watchBatch } from './lib/editor-page.mjs';
+import { createAndDownload, setControl } from './lib/create-fixtures.mjs';
+import { gridPictureColours, inkOfColour } from './lib/grid-pictures.mjs';
+import { LETTER, makePdf } from './lib/pdf-fixtures.mjs';
+import { MAIL_LINK, WEB_LINK, extrasPdf } from '../fixtures/pdf-extras.mjs';
+
+const RENDERERS = 4;
+let suite;
+
+before(async () => {
+  suite = await startEditorSuite();
+});
+after(() => suite?.close());
+
+/** An editor with four renderers, once they have all started. */
+async function openWithRenderers() {
+  const page = await suite.browser.newPage({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error));
+  await page.goto(`${suite.server.url}/index.html?pdf-renderers=${RENDERERS}`);
+  await untilRenderers(page, RENDERERS);
+  return page;
+}
+
+/** Waits until `count` renderers are running and every one has said it is ready. */
+async function untilRenderers(page, count, since = 0) {
+  await page.waitForFunction(([wanted, marks]) => performance.getEntriesByName('pdf-renderer:ready').length >= marks + wanted,
+    [count, since], { timeout: 60_000 });
+  assert.equal(page.workers().length, count);
+}
+
+const readyMarks = (page) => page.evaluate(() => performance.getEntriesByName('pdf-renderer:ready').length);
+
+// Page i of a numbered PDF has one square, in cell i of a 4 × 3 grid.
+const cellOf = (index) => {
+  const [left, top] = [0.08 + 0.22 * (index % 4), 0.08 + 0.3 * Math.floor(index / 4)];
+  return [left, top, left + 0.16, top + 0.2];
+};
+
+async function numberedPdf(count) {
+  const pdf = await PDFDocument.create();
+  const [width, height] = LETTER;
+  for (let index = 0; index < count; index += 1) {
+    const [left, top, right, bottom] = cellOf(index);
+    pdf.addPage(LETTER).drawRectangle({
+      x: left * width, y: (1 - bottom) * height, width: (right - left) * width, height: (bottom - top) * height, color: rgb(0, 0, 0),
+    });
+  }
+  return Buffer.from(await pdf.save());
+}
+
+/** Eight pages, each seconds to draw: the same huge content stream on every page. */
+async function slowPages() {
+  const pdf = await PDFDocument.create();
+  const content = pdf.context.register(pdf.context.flateStream('0.1 g 100 100 400 400 re f\n'.repeat(1_000_000)));
+  for (let i = 0; i < 8; i += 1) pdf.addPage(LETTER).node.set(PDFName.of('Contents'), content);
+  return Buffer.from(await pdf.save());
+}
+
+test('four renderers start before any import, put twelve pages back in page order, and stay for the next import', async () => {
+  const page = await openWithRenderers();
+  assert.equal(await page.evaluate(() => document.getElementById('engine-notice').hidden), true, 'nothing is missing');
+  const workers = page.workers();
+  const marks = await readyMarks(page);
+  await pick(page, [fileSpec('Numbered.pdf', await numberedPdf(12))], '#input-pdf');
+  assert.deepEqual(await pageNames(page), Array.from({ length: 12 }, (_, i) => `Numbered p${i + 1}`));
+  for (let cell = 0; cell < 12; cell += 1) {
+    const ink = (await page.evaluate(gridPictureColours, cellOf(cell))).map(inkOfColour);
+    ink.forEach((value, index) => {
+      if (index === cell) assert.ok(value > 0.8, `page ${index + 1} has its square (ink ${value.toFixed(2)})`);
+      else assert.ok(value < 0.05, `page ${index + 1} has nothing in cell ${cell + 1} (ink ${value.toFixed(2)})`);
+    });
+  }
+  assert.deepEqual(await statusOf(page), { text: '', kind: 'plain', shown: false });
+
+  // The same four draw the next import; none was started anew.
+  await pick(page, [fileSpec('More.pdf', await makePdf([LETTER, LETTER, LETTER]))], '#input-pdf');
+  assert.equal((await pageNames(page)).length, 15);
+  assert.deepEqual(page.workers(), workers);
+  assert.equal(await readyMarks(page), marks);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Cancel ends four renderers in the middle of their pages, adds nothing, and four new ones are ready for the next try', async () => {
+  const page = await openWithRenderers();
+  const marks = await readyMarks(page);
+  await watchBatch(page);
+  await page.setInputFiles('#input-pdf', fileSpec('Slow.pdf', await slowPages()));
+  // Every renderer holds pages when the first has not yet finished one.
+  await page.waitForFunction(() => document.getElementById('busy-detail').textContent === 'Slow.pdf · page 1 of 8', null, { timeout: 60_000 });
+  await page.click('#busy-cancel');
+  await page.waitForFunction(() => window.__batchEnded, null, { timeout: 60_000 });
+  assert.deepEqual(await statusOf(page), { text: 'Import cancelled.', kind: 'plain', shown: true });
+  assert.equal(await page.evaluate(() => document.getElementById('welcome').hidden), false);
+
+  await untilRenderers(page, RENDERERS, marks);
+  await pick(page, [fileSpec('Quick.pdf', await makePdf([LETTER, LETTER]))], '#input-pdf');
+  assert.deepEqual(await pageNames(page), ['Quick p1', 'Quick p2']);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('pages whose text cannot be read keep their links and contents, and the message names each of them', async () => {
+  const page = await openWithRenderers();
+  // What WebKitGTK 2.50 lacks, taken away from every renderer.
+  for (const worker of page.workers()) {
+    await worker.evaluate(() => {
+      delete ReadableStream.prototype.values;
+      delete ReadableStream.prototype[Symbol.asyncIterator];
+    });
+  }
+  await pick(page, [fileSpec('Field guide.pdf', await extrasPdf())], '#input-pdf');
+  assert.deepEqual(await statusOf(page), {
+    text: 'The text of 4 pages could not be kept: Field guide.pdf p1, Field guide.pdf p2, Field guide.pdf p3 and Field guide.pdf p4.',
+    kind: 'error',
+    shown: true,
+  });
+  await setControl(page, 'pdf-extras', true);
+  const { html } = await createAndDownload(page);
+  const book = await suite.browser.newPage();
+  await book.setContent(html);
+  const kept = await book.evaluate(() => ({
+    links: [...document.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href')),
+    text: [...document.querySelectorAll('.page__text')].map((layer) => layer.textContent).join(''),
+    contents: document.querySelectorAll('.contents__entry').length,
+  }));
+  assert.deepEqual(kept, { links: [WEB_LINK, '#page=2', '#page=back', MAIL_LINK], text: '', contents: 4 });
+  await book.close();
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
