@@ -1,10 +1,12 @@
 // The engine check at start-up, in Chromium with features taken away before
 // the editor loads: what has no stand-in is named in a notice the user sees
 // at once, over either view, until dismissed; what has one is only noted in
-// the console; a PDF renderer that cannot start is named too.
+// the console; a PDF renderer that cannot start is named too. Chromium and
+// Firefox ESR lack nothing (the host's WebKitGTK: gui.editor-host).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEditorSuite } from './lib/editor-page.mjs';
+import { launchFirefox } from './lib/engines/firefox.mjs';
 
 let suite;
 before(async () => {
@@ -77,10 +79,39 @@ test('a PDF renderer that cannot start is named when the editor starts, not at t
   await page.close();
 });
 
-test('Chromium lacks nothing the editor needs', async () => {
-  const page = await openWithout(() => {});
-  await page.waitForFunction(() => performance.getEntriesByName('pdf-renderer:ready').length > 0, null, { timeout: 60_000 });
-  assert.deepEqual(await noticeOf(page), { text: '', shown: false });
+/** In the editor, once a PDF renderer has started: what the start-up check left to say. */
+function startedClean() {
+  return performance.getEntriesByName('pdf-renderer:ready').length > 0 && {
+    notice: document.getElementById('engine-notice-text').textContent,
+    violations: window.__violations,
+  };
+}
+
+function watchViolations() {
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+}
+
+test('Chromium lacks nothing the editor needs, and the check itself trips no policy', async () => {
+  const page = await openWithout(watchViolations);
+  const found = await (await page.waitForFunction(startedClean, null, { timeout: 60_000 })).jsonValue();
+  assert.deepEqual(found, { notice: '', violations: [] });
   assert.deepEqual(page.info, []);
   await page.close();
+});
+
+test('Firefox ESR lacks nothing the editor needs', async () => {
+  const firefox = await launchFirefox();
+  try {
+    const page = await firefox.newPage();
+    const info = [];
+    page.on('console', (message) => { if (message.type() === 'info') info.push(message.text()); });
+    await page.evaluateOnNewDocument(watchViolations);
+    await page.goto(`${suite.server.url}/index.html`);
+    const found = await (await page.waitForFunction(startedClean, { timeout: 60_000 })).jsonValue();
+    assert.deepEqual(found, { notice: '', violations: [] });
+    assert.deepEqual(info, []);
+  } finally {
+    await firefox.close();
+  }
 });
