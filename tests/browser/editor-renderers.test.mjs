@@ -21,11 +21,48 @@ before(async () => {
 });
 after(() => suite?.close());
 
+/**
+ * In the page, before the editor loads: counts, per worker, the pages asked
+ * and not yet answered, keeping the most at any time (`window.__asked`).
+ */
+function countAskedPages() {
+  const asked = { now: [], most: [], mostTotal: 0, drawn: [] };
+  window.__asked = asked;
+  window.Worker = class extends window.Worker {
+    constructor(...args) {
+      super(...args);
+      const index = asked.now.push(0) - 1;
+      asked.most.push(0);
+      asked.drawn.push(0);
+      const pending = new Set();
+      const change = (by) => {
+        asked.now[index] += by;
+        asked.most[index] = Math.max(asked.most[index], asked.now[index]);
+        asked.mostTotal = Math.max(asked.mostTotal, asked.now.reduce((sum, n) => sum + n, 0));
+      };
+      this.addEventListener('message', ({ data }) => {
+        if (!pending.delete(data?.id)) return;
+        change(-1);
+        asked.drawn[index] += 1;
+      });
+      const post = this.postMessage.bind(this);
+      this.postMessage = (message, ...rest) => {
+        if (message?.type === 'render') {
+          pending.add(message.id);
+          change(1);
+        }
+        return post(message, ...rest);
+      };
+    }
+  };
+}
+
 /** An editor with four renderers, once they have all started. */
 async function openWithRenderers() {
   const page = await suite.browser.newPage({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));
+  await page.addInitScript(countAskedPages);
   await page.goto(`${suite.server.url}/index.html?pdf-renderers=${RENDERERS}`);
   await untilRenderers(page, RENDERERS);
   return page;
@@ -66,7 +103,7 @@ async function slowPages() {
   return Buffer.from(await pdf.save());
 }
 
-test('four renderers start before any import, put twelve pages back in page order, and stay for the next import', async () => {
+test('four renderers start before any import, share twelve pages two at a time at most, put them in page order, and stay for the next import', async () => {
   const page = await openWithRenderers();
   assert.equal(await page.evaluate(() => document.getElementById('engine-notice').hidden), true, 'nothing is missing');
   const workers = page.workers();
@@ -81,6 +118,13 @@ test('four renderers start before any import, put twelve pages back in page orde
     });
   }
   assert.deepEqual(await statusOf(page), { text: '', kind: 'plain', shown: false });
+  // Memory stays bounded: no renderer held more than two pages. How many
+  // each drew depends on when the others had the document open.
+  const asked = await page.evaluate(() => window.__asked);
+  assert.equal(asked.most.length, RENDERERS);
+  assert.ok(asked.most.every((most) => most <= 2) && asked.mostTotal <= 8, `pages asked at once: ${JSON.stringify(asked)}`);
+  assert.equal(asked.drawn.reduce((sum, n) => sum + n, 0), 12);
+  assert.ok(asked.drawn.filter((n) => n > 0).length > 1, `pages drawn by each renderer: ${asked.drawn}`);
 
   // The same four draw the next import; none was started anew.
   await pick(page, [fileSpec('More.pdf', await makePdf([LETTER, LETTER, LETTER]))], '#input-pdf');

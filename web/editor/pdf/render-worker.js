@@ -45,6 +45,7 @@ const queue = [];
 let drawing = false;
 // The page being encoded; the next may be drawn meanwhile, no more.
 let encoding = Promise.resolve();
+// Made on first use, so that an engine without it still starts and says what it lacks.
 let reader = null;
 // Page canvases are kept for the next pages rather than made anew: a fresh
 // 2000 px canvas is 20 MB of new memory to map and clear, page after page.
@@ -178,7 +179,7 @@ async function extrasOf(page, viewport) {
   return { text: text.value ?? [], links: links.value ?? [], lost };
 }
 
-async function encode(id, { page, natural, canvas, width, height, damage: lost }) {
+async function encode(id, { page, natural, canvas, width, height, damage }) {
   try {
     // Both copies are taken now; the text is read while they encode.
     const thumb = thumbnailOf(canvas);
@@ -189,7 +190,7 @@ async function encode(id, { page, natural, canvas, width, height, damage: lost }
     const extras = await extrasOf(page, natural);
     page.cleanup();
     const [full, small] = await blobs;
-    reply(id, { src: dataUrlOf(full), thumb: dataUrlOf(small), width, height, damage: lost, extras });
+    reply(id, { src: dataUrlOf(full), thumb: dataUrlOf(small), width, height, damage, extras });
   } catch (error) {
     page.cleanup();
     replyError(id, error);
