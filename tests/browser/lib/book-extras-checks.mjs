@@ -2,8 +2,7 @@
 // contents list and the text layer. They run on two books: one the
 // generator makes from data, whose pictures paint where each link and word
 // sits, so that screenshots show whether the layers lie over them; and one
-// the real editor makes from the fixture PDF with the option on (in the
-// host for WebKitGTK, so the app's own import is what is checked there).
+// the real editor makes from the fixture PDF with the option on.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -14,17 +13,13 @@ import { changedShare, colourBox } from './pixels.mjs';
 
 const AT_REST_SHARE = 0.002;
 
-/**
- * Writes both books into `folder`; returns their file:// URLs by name.
- * `pdfBook(paths)` makes the book from the PDF: by default the editor in
- * Chromium, for WebKitGTK the editor in the real host.
- */
-export async function writeExtrasBooks(folder, pdfBook = bookFromPdfs) {
+/** Writes both books into `folder`; returns their file:// URLs by name. */
+export async function writeExtrasBooks(folder) {
   const pdfPath = join(folder.dir, 'field-guide.pdf');
   writeFileSync(pdfPath, await extrasPdf());
   return {
     extras: folder.write('extras.html', extrasBookOptions()),
-    pdf: folder.writeRaw('from-pdf.html', await pdfBook([pdfPath])),
+    pdf: folder.writeRaw('from-pdf.html', await bookFromPdfs([pdfPath])),
   };
 }
 
