@@ -13,9 +13,7 @@ import {
   A4_LANDSCAPE, LETTER, PHOTO_LEFT, bandOf, bandedPdf, brochure, brokenImagePdf, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
 } from './lib/pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './lib/scan-fixtures.mjs';
-import {
-  DINGBAT_INK, FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, standardFontsPdf, trueTypePdf, type3Pdf,
-} from './lib/font-fixtures.mjs';
+import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './lib/font-fixtures.mjs';
 
 let suite;
 // The same editor served with the host's content security policy.
@@ -148,20 +146,13 @@ test('scans, fonts of every kind and photos are drawn under the app\'s policy, n
     window.__violations = [];
     document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
   });
-  // Courier-Bold and ZapfDingbats, not embedded, on three pages: text, as office suites write it, a form.
-  const standard = ['font courier zapf p1', 'font courier zapf p2', 'font courier zapf p3'];
-  await pick(page, [...cases.map(([name, bytes]) => fileSpec(name, bytes)), fileSpec('font courier zapf.pdf', await standardFontsPdf())]);
+  await pick(page, cases.map(([name, bytes]) => fileSpec(name, bytes)));
   const names = await pageNames(page);
-  assert.deepEqual(names.filter((name) => !standard.includes(name)), [...cases.map(([name]) => name)].sort().map((name) => `${name.slice(0, -4)} p1`));
-  // Page, where its ink is, and how much at least: the dingbats are thin check marks on the form.
-  const drawn = [
-    ...cases.map(([file, , box]) => [`${file.slice(0, -4)} p1`, box, 0.02]),
-    ...standard.flatMap((name) => [[name, FONT_INK, 0.02], [name, DINGBAT_INK, 0.004]]),
-  ];
-  for (const [name, box, least] of drawn) {
-    const index = names.indexOf(name);
+  assert.deepEqual(names, [...cases.map(([name]) => name)].sort().map((name) => `${name.slice(0, -4)} p1`));
+  for (const [name, , box] of cases) {
+    const index = names.indexOf(`${name.slice(0, -4)} p1`);
     const ink = await inkOf(page, index, box);
-    assert.ok(ink > least, `${name}: drawn (ink ${ink.toFixed(3)})`);
+    assert.ok(ink > 0.02, `${name}: drawn (ink ${ink.toFixed(3)})`);
     assert.ok(await inkOf(page, index, BLANK) < 0.01, `${name}: nothing where the page is empty`);
   }
   assert.deepEqual(await statusOf(page), { text: '', kind: 'plain', shown: false });

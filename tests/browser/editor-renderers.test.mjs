@@ -1,17 +1,14 @@
 // The PDF page renderers in Chromium, four of them on this two-core machine
 // (forced with ?pdf-renderers=4): started warm before any import and kept
 // across imports; pages put back in page order; Cancel ends them mid-page,
-// adds nothing and has them started anew; and a page whose text cannot be
-// read (the renderers' stream iteration taken away, as WebKitGTK 2.50 lacks
-// it) keeps its links and is named in a message.
+// adds nothing and has them started anew. (A page whose text cannot be
+// read is a row of the shared editor checks, lib/editor-checks.mjs.)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { PDFDocument, PDFName, rgb } from 'pdf-lib';
 import { fileSpec, pageNames, pick, startEditorSuite, statusOf, watchBatch } from './lib/editor-page.mjs';
-import { createAndDownload, setControl } from './lib/create-fixtures.mjs';
 import { gridPictureColours, inkOfColour } from './lib/grid-pictures.mjs';
 import { LETTER, makePdf } from './lib/pdf-fixtures.mjs';
-import { MAIL_LINK, WEB_LINK, extrasPdf } from '../fixtures/pdf-extras.mjs';
 
 const RENDERERS = 4;
 let suite;
@@ -59,7 +56,7 @@ function countAskedPages() {
 
 /** An editor with four renderers, once they have all started. */
 async function openWithRenderers() {
-  const page = await suite.browser.newPage({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  const page = await suite.browser.newPage({ viewport: { width: 1280, height: 800 } });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));
   await page.addInitScript(countAskedPages);
@@ -150,36 +147,6 @@ test('Cancel ends four renderers in the middle of their pages, adds nothing, and
   await untilRenderers(page, RENDERERS, marks);
   await pick(page, [fileSpec('Quick.pdf', await makePdf([LETTER, LETTER]))], '#input-pdf');
   assert.deepEqual(await pageNames(page), ['Quick p1', 'Quick p2']);
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
-
-test('pages whose text cannot be read keep their links and contents, and the message names each of them', async () => {
-  const page = await openWithRenderers();
-  // What WebKitGTK 2.50 lacks, taken away from every renderer.
-  for (const worker of page.workers()) {
-    await worker.evaluate(() => {
-      delete ReadableStream.prototype.values;
-      delete ReadableStream.prototype[Symbol.asyncIterator];
-    });
-  }
-  await pick(page, [fileSpec('Field guide.pdf', await extrasPdf())], '#input-pdf');
-  assert.deepEqual(await statusOf(page), {
-    text: 'The text of 4 pages could not be kept: Field guide.pdf p1, Field guide.pdf p2, Field guide.pdf p3 and Field guide.pdf p4.',
-    kind: 'error',
-    shown: true,
-  });
-  await setControl(page, 'pdf-extras', true);
-  const { html } = await createAndDownload(page);
-  const book = await suite.browser.newPage();
-  await book.setContent(html);
-  const kept = await book.evaluate(() => ({
-    links: [...document.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href')),
-    text: [...document.querySelectorAll('.page__text')].map((layer) => layer.textContent).join(''),
-    contents: document.querySelectorAll('.contents__entry').length,
-  }));
-  assert.deepEqual(kept, { links: [WEB_LINK, '#page=2', '#page=back', MAIL_LINK], text: '', contents: 4 });
-  await book.close();
   assert.deepEqual(page.errors, []);
   await page.close();
 });
