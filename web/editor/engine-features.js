@@ -2,15 +2,15 @@
 // what every engine it runs in has had for years, with how to tell it is
 // there. A row either has a stand-in (`fallback`, how the editor does
 // without) or names what will not work without it (`without`), which the
-// editor then says at start-up instead of failing later. `where` is the
-// global the feature lives in: the editor page, or a page renderer (a module
-// worker running PDF.js, whose own needs are listed too). Pure: the workers
-// and Node's tests import it.
+// editor then says at start-up instead of failing later. PAGE_FEATURES are
+// checked in the editor page, WORKER_FEATURES in a PDF page renderer (a
+// module worker running PDF.js, whose own needs are listed too). Pure: the
+// workers and Node's tests import it.
 
 const PDF_IMPORT = 'PDFs cannot be imported';
 const fn = (value) => typeof value === 'function';
 
-/** `name` of the rows in `features` whose check fails in `scope` (a global object). */
+/** The rows of `features` whose check fails in `scope` (a global object). */
 export function missingFeatures(features, scope) {
   return features.filter(({ present }) => {
     try {
