@@ -8,6 +8,7 @@ import { closePreview, isPreviewOpen, openPreview } from './preview.js';
 import { createFlipbook } from './create.js';
 import { redo, removePage, undo } from './workspace.js';
 import { idOfThumb, thumbOf, thumbOfId } from './grid.js';
+import { pickFiles } from './import.js';
 
 const LETTER_SHORTCUTS = { y: 'redo', o: 'add', s: 'create', p: 'preview' };
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
@@ -39,7 +40,7 @@ function runShortcut(shortcut, event) {
   if (shortcut === 'undo') undo();
   else if (shortcut === 'redo') redo();
   else if (event.repeat) return;
-  else if (shortcut === 'add') el.inputFiles.click();
+  else if (shortcut === 'add') pickFiles();
   else if (shortcut === 'create') createFlipbook();
   else if (shortcut === 'preview' && !el.editor.hidden) openPreview();
 }

@@ -22,6 +22,8 @@
 //                            resolves with the name the status line shows for it
 //   screenshot()             the window as decoded RGBA ({ width, height, data })
 //   pageErrors()             uncaught errors of the page so far
+//   inRenderers(fn)          run fn() in each PDF page renderer (a worker);
+//                            only where the driver can reach workers
 //   close()
 // The table wraps it (editorPage below) with what the rows share: waiting
 // on a state, the page names, status and busy overlay, picking and dropping
@@ -40,11 +42,13 @@ import {
   LETTER, PHOTO_LEFT, PHOTO_RIGHT, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
 } from './pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './scan-fixtures.mjs';
-import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './font-fixtures.mjs';
+import {
+  DINGBAT_INK, FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, standardFontsPdf, trueTypePdf, type3Pdf,
+} from './font-fixtures.mjs';
 import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
-import { extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { MAIL_LINK, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
 
 export const ENGINES = ['chromium', 'host'];
 // The host's main window opens at this size; Chromium shows the same.
@@ -186,6 +190,13 @@ function jpegSize(dataUrl) {
   throw new Error('no JPEG frame header');
 }
 const letters = (list) => list.map((name) => name[0]).join('');
+
+/** In the editor: once every PDF renderer has started, how many there are, and the cores the engine reports. */
+function renderersStarted() {
+  const marks = performance.getEntriesByName('pdf-renderer:ready');
+  const renderers = marks[0]?.detail.renderers;
+  return marks.length > 0 && marks.length >= renderers && { marks: marks.length, renderers, cores: navigator.hardwareConcurrency };
+}
 
 /** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
 async function assertErrorShown(editor, text, what) {
@@ -334,6 +345,58 @@ const CHECKS = [
         assert.ok(blank[index] < 0.01, `${name}: nothing where the page is empty`);
       });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+    },
+  },
+  {
+    name: 'Courier-Bold and ZapfDingbats left out of a PDF are drawn, in text, as office suites write them and in a form, with no warning',
+    async run({ editor, files }) {
+      await editor.pick('#pick-pdf', [await files.put('Form letter.pdf', standardFontsPdf())]);
+      assert.deepEqual(await editor.pages(), ['Form letter p1', 'Form letter p2', 'Form letter p3']);
+      const [courier, dingbats, blank] = [await editor.inkOfPages(FONT_INK), await editor.inkOfPages(DINGBAT_INK), await editor.inkOfPages(BLANK)];
+      for (let page = 0; page < 3; page += 1) {
+        assert.ok(courier[page] > 0.02, `p${page + 1}: Courier-Bold drawn (ink ${courier[page].toFixed(3)})`);
+        // The form's check marks are thin.
+        assert.ok(dingbats[page] > 0.004, `p${page + 1}: ZapfDingbats drawn (ink ${dingbats[page].toFixed(3)})`);
+        assert.ok(blank[page] < 0.01, `p${page + 1}: nothing where the page is empty`);
+      }
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+    },
+  },
+  {
+    name: 'the engine has every feature the editor needs, and the PDF renderers start before any import, one per core but one',
+    async run({ editor }) {
+      const ready = await editor.waitFor(renderersStarted, null, 'the PDF renderers to start');
+      // WebKit reports 4 cores on any machine with fewer than 8.
+      assert.equal(ready.renderers, Math.max(1, Math.min(4, ready.cores - 1)), `${ready.cores} cores`);
+      assert.equal(ready.marks, ready.renderers);
+      assert.deepEqual(await editor.evaluate(() => ({
+        hidden: document.getElementById('engine-notice').hidden,
+        text: document.getElementById('engine-notice-text').textContent,
+      })), { hidden: true, text: '' });
+    },
+  },
+  {
+    name: 'pages whose text cannot be read keep their links and contents, and a message names each of them',
+    notIn: {
+      host: 'the test host cannot reach into the PDF renderers (workers) to take away their stream iteration, as WebKitGTK 2.50 lacked it',
+    },
+    async run({ editor, files }) {
+      await editor.waitFor(renderersStarted, null, 'the PDF renderers to start');
+      // What WebKitGTK 2.50 lacks, taken away from every renderer: PDF.js cannot read any page's text then.
+      await editor.inRenderers(() => {
+        delete ReadableStream.prototype.values;
+        delete ReadableStream.prototype[Symbol.asyncIterator];
+      });
+      await editor.pick('#pick-pdf', [await files.put('Field guide.pdf', extrasPdf())]);
+      await assertErrorShown(editor,
+        'The text of 4 pages could not be kept: Field guide.pdf p1, Field guide.pdf p2, Field guide.pdf p3 and Field guide.pdf p4.',
+        'the pages whose text was lost');
+      await editor.setControl('pdf-extras', true);
+      const { html } = await editor.create(join(files.dir, 'guide.html'));
+      assert.deepEqual([...html.matchAll(/<a class="page__link" href="([^"]*)"/g)].map((match) => match[1]),
+        [WEB_LINK, '#page=2', '#page=back', MAIL_LINK], 'the links are kept');
+      assert.equal((html.match(/class="contents__entry"/g) ?? []).length, 4, 'the contents are kept');
+      assert.doesNotMatch(html, /class="page__text"/, 'no text layer');
     },
   },
   {
@@ -515,9 +578,6 @@ const CHECKS = [
   },
   {
     name: '"Keep links and text from PDFs" makes a book with working web links, page links, contents and findable text',
-    knownFaults: {
-      host: 'WebKitGTK\'s workers have no async iteration of ReadableStream, which PDF.js\'s text reading needs: the text and links are lost',
-    },
     async run({ editor, files, engine, t, todo }) {
       await editor.pick('#pick-pdf', [await files.put('field-guide.pdf', extrasPdf())]);
       assert.deepEqual(await editor.pages(), ['field-guide p1', 'field-guide p2', 'field-guide p3', 'field-guide p4']);

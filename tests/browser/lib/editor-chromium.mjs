@@ -54,6 +54,8 @@ export async function startChromiumEditor({ viewport }) {
           return download.suggestedFilename();
         },
         screenshot: async () => decodePng(await page.screenshot()),
+        // The editor's only workers are its PDF page renderers.
+        inRenderers: (fn) => Promise.all(page.workers().map((worker) => worker.evaluate(fn))),
         close: () => context.close(),
       };
     },
