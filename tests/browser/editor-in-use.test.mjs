@@ -126,6 +126,11 @@ const cases = [
     await thumb(page, 'B').click();
     await page.click('#preview');
     await page.waitForFunction(() => !document.getElementById('preview-layer').hidden);
+    // The book must be there: while its frame holds nothing to focus, Tab
+    // and Shift+Tab go round "Close preview" alone, and the Enter below
+    // would press it.
+    const book = await (await page.$('#preview-frame')).contentFrame();
+    await book.waitForFunction(() => document.body?.classList.contains('is-ready'));
     await page.focus('#preview-close');
     const reached = [];
     for (const key of ['Shift+Tab', 'Shift+Tab', 'Tab', 'Tab', 'Tab']) {

@@ -92,9 +92,23 @@ export async function startWebKit() {
           }
           xdotool(args);
         },
+        // Done once the page (or the book it frames) has handled the key:
+        // xdotool returns before WebKit has even received it.
         async press(key, modifiers = []) {
+          const seen = async () => {
+            const { value } = await viewer.send('call', {
+              body: 'return window.__book.keysSeen + (window.__book.frame ? window.__book.frame.keysSeen : 0);',
+            });
+            return value;
+          };
+          const before = await seen();
           const name = [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+');
           xdotool(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', name]);
+          const end = Date.now() + REPLY_TIMEOUT_MS;
+          while (await seen() <= before) {
+            if (Date.now() > end) throw new Error(`the page never saw ${name}`);
+            await new Promise((resolve) => setTimeout(resolve, 20));
+          }
         },
         async wheel(x, y, deltaY, modifiers = []) {
           const clicks = Math.max(1, Math.round(Math.abs(deltaY) / 100));
