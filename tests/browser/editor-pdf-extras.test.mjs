@@ -1,6 +1,6 @@
-// "Keep links and text from PDFs" through the real editor: the book made
-// from the fixture brochure carries its links, contents and text with
-// nothing of its hostile strings running; the links follow the pages when
+// "Keep links and text from PDFs" through the real editor in Chromium,
+// beside the shared editor checks (lib/editor-checks.mjs, which check the
+// book made from the fixture brochure): the links follow the pages when
 // they move or go; the size estimate counts what they add; and with the
 // switch off the book is exactly the one its page images alone make.
 import { test, before, after } from 'node:test';
@@ -13,7 +13,7 @@ import { startEditorSuite } from './lib/editor-page.mjs';
 import { addPages, bookPageSources, createAndDownload, openEditor, setControl } from './lib/create-fixtures.mjs';
 import { createBookFromPdfs } from './lib/book-from-pdfs.mjs';
 import {
-  CONTROL_LINE, IMAGE_BREAKER, MAIL_LINK, OUTLINE, QUOTES, REFUSED_LINKS, SCRIPT_BREAKER, WEB_LINK, WORD, extrasPdf,
+  MAIL_LINK, OUTLINE, WEB_LINK, extrasPdf,
 } from '../fixtures/pdf-extras.mjs';
 
 let suite;
@@ -68,33 +68,6 @@ async function readBook(html) {
 }
 
 const titleOf = (entry) => entry.title.replace('\u0007', '');
-
-test('the book keeps the PDF\'s links, contents and text, and nothing of its hostile strings runs', async () => {
-  const book = await readBook(await createBookFromPdfs(suite.browser, suite.server.url, [pdfPath]));
-
-  // Page 1 links to page 3 (#page=2), page 2 by name to page 4, the back cover; the other schemes are gone.
-  assert.deepEqual(book.pages.map((page) => page.links), [[WEB_LINK, '#page=2'], ['#page=back', MAIL_LINK], [], []]);
-  for (const href of book.hrefs) assert.doesNotMatch(href, /^\s*(javascript|file):/i);
-  for (const refused of REFUSED_LINKS) assert.ok(!book.hrefs.includes(refused));
-  for (const link of book.webLinks) {
-    assert.equal(link.target, '_blank');
-    assert.deepEqual(link.rel.split(' ').sort(), ['noopener', 'noreferrer']);
-  }
-  assert.deepEqual(book.contents, OUTLINE.map((entry, i) => [titleOf(entry), ['#page=cover', '#page=1', '#page=2', '#page=back'][i]]));
-
-  // The text reads back exactly where it was, the control character dropped.
-  assert.match(book.pages[2].text, new RegExp(`\\b${WORD}\\b`));
-  for (const line of [SCRIPT_BREAKER, IMAGE_BREAKER, QUOTES, CONTROL_LINE.readBack]) {
-    assert.ok(book.pages[1].text.includes(line), `page 2 reads back ${line}`);
-  }
-
-  // The engine and the reader; no script or handler came in with the text.
-  assert.equal(book.scripts, 2);
-  assert.deepEqual(book.handlers, []);
-  assert.equal(book.pwned, undefined);
-  assert.deepEqual(book.errors, []);
-  assert.deepEqual(book.requests, []);
-});
 
 /** The book information's estimate in KB. */
 async function estimateKb(page) {

@@ -18,10 +18,12 @@
 //   type(text)               real typing into the focused element
 //   choose(trigger, paths)   run trigger(), which opens a file chooser, and choose paths in it
 //   drop(paths)              drop files and folders from outside onto the window
-//   save(trigger, path)      run trigger(), which saves a book, and save it to path;
-//                            resolves with the name the status line shows for it
+//   save(trigger, path)      run trigger(), which saves a book, and save it to path; resolves
+//                            with { shown, offered }: how the status names it, the name offered
 //   screenshot()             the window as decoded RGBA ({ width, height, data })
 //   pageErrors()             uncaught errors of the page so far
+//   trouble()                (Chromium only: the host's build has no console to read) console
+//                            errors of the page and its workers, and failed requests
 //   close()
 // The table wraps it (editorPage below) with what the rows share: waiting
 // on a state, the page names, status and busy overlay, picking and dropping
@@ -88,6 +90,8 @@ function editorPage(driver) {
     },
     /** Chooses `paths` with a picker (`trigger`: a selector to click, or a function) as one batch. */
     pick: (trigger, paths) => e.importing(() => driver.choose(clickOn(trigger), paths)),
+    /** Chooses `paths` with whichever of "Choose Files" and "Add Pages" is on screen. */
+    add: async (paths) => e.pick((await e.view()) === 'welcome' ? '#pick-files' : '#add-more', paths),
     dropFiles: (paths) => e.importing(() => driver.drop(paths)),
     /** Sets a switch or the title as the user would, so the editor's own handlers run. */
     setControl: (id, value) => driver.evaluate(([target, next]) => {
@@ -102,18 +106,19 @@ function editorPage(driver) {
     inkOfPages: async (box) => (await driver.evaluate(gridPictureColours, box)).map(inkOfColour),
     coloursOfPages: (box) => driver.evaluate(gridPictureColours, box),
     /**
-     * "Create Flipbook" (or `trigger`) saved to `path`; resolves with the
-     * status line and the name it shows once the run has ended.
+     * "Create Flipbook" (or `trigger`) saved to `path`; once the run has
+     * ended, resolves with the status line, how it names the book, the name
+     * offered and the book's text.
      */
     async create(path, trigger = '#generate') {
       await driver.evaluate(() => {
         for (const id of ['status', 'welcome-status']) document.getElementById(id).textContent = '';
         return true;
       });
-      const name = await driver.save(clickOn(trigger), path);
+      const { shown, offered } = await driver.save(clickOn(trigger), path);
       await e.waitFor(() => !document.getElementById('generate').disabled && document.getElementById('status').textContent !== '',
         null, 'the book to be saved');
-      return { name, status: await e.status(), html: readFileSync(path, 'utf8') };
+      return { name: shown, offered, status: await e.status(), html: readFileSync(path, 'utf8') };
     },
     /** Opens the preview (`trigger`: a selector or a function) and waits for its book to load. */
     async preview(trigger = '#preview') {
@@ -187,6 +192,13 @@ function jpegSize(dataUrl) {
 }
 const letters = (list) => list.map((name) => name[0]).join('');
 
+/** In the editor page: records what its content security policy refuses into window.__violations. */
+function watchPolicy() {
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+  return true;
+}
+
 /** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
 async function assertErrorShown(editor, text, what) {
   assert.deepEqual(await editor.status(), { text, kind: 'error', shown: true }, what);
@@ -209,6 +221,7 @@ const CHECKS = [
       assert.equal(await editor.title(), '', 'single images suggest no title');
       const { html } = await editor.create(join(files.dir, 'book.html'));
       assert.deepEqual(bookPageSources(html), [png(20, 21), png(30, 31), png(10, 11)].map((bytes) => `data:image/png;base64,${bytes.toString('base64')}`));
+      assert.match(html, /data-ratio="0\.952381"/, 'measured: the first page is 20 × 21');
     },
   },
   {
@@ -222,6 +235,26 @@ const CHECKS = [
       assert.deepEqual(await editor.pages(), ['Beach 1.png', 'beach 9.png', 'beach 10.png']);
       assert.equal(await editor.title(), 'Holiday');
       assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
+    },
+  },
+  {
+    name: 'files that are not PNG, JPEG or PDF are skipped and counted',
+    async run({ editor, files }) {
+      const bytes = { png: png(10, 10), txt: text(), gif: Buffer.from('GIF89a'), webp: Buffer.from('RIFF') };
+      const cases = [
+        // the batch, the page count after it, the status
+        [['1.png', '2.png', '3.png', 'a.txt', 'b.txt'], 3, { text: 'Skipped 2 files that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
+        [['4.png', 'anim.gif'], 4, { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
+        [['5.png'], 5, { text: '', kind: 'plain', shown: false }],
+        [['c.txt', 'x.webp'], 5, { text: 'Only PNG, JPG or PDF files can be used.', kind: 'error', shown: true }],
+      ];
+      for (const [names, count, status] of cases) {
+        const paths = [];
+        for (const name of names) paths.push(await files.put(name, bytes[name.split('.').pop()]));
+        await editor.add(paths);
+        assert.equal((await editor.pages()).length, count, names.join(' '));
+        assert.deepEqual(await editor.status(), status, names.join(' '));
+      }
     },
   },
   {
@@ -287,11 +320,7 @@ const CHECKS = [
   {
     name: 'photos and scans (CCITT G4, JPEG 2000, JBIG2) are drawn by the page workers, under the app\'s policy',
     async run({ editor, files }) {
-      await editor.evaluate(() => {
-        window.__violations = [];
-        document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
-        return true;
-      });
+      await editor.evaluate(watchPolicy);
       await editor.pick('#pick-files', [
         await files.put('photo.pdf', photoPdf()), await files.put('scan g4.pdf', ccittScan()),
         await files.put('scan jbig2.pdf', jbig2Scan()), await files.put('scan jpeg2000.pdf', jpeg2000Scan()),
@@ -314,6 +343,7 @@ const CHECKS = [
         pageThreadPdfjs: 'pdfjsWorker' in globalThis,
       })), { violations: [], pageThreadPdfjs: false });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      if (editor.trouble) assert.deepEqual(editor.trouble(), []);
     },
   },
   {
@@ -325,8 +355,10 @@ const CHECKS = [
       ];
       const paths = [];
       for (const [name, bytes] of cases) paths.push(await files.put(name, bytes));
+      await editor.evaluate(watchPolicy);
       await editor.pick('#pick-files', paths);
       assert.deepEqual(await editor.pages(), cases.map(([name]) => `${name.slice(0, -4)} p1`));
+      assert.deepEqual(await editor.evaluate(() => window.__violations), []);
       const ink = await editor.inkOfPages(FONT_INK);
       const blank = await editor.inkOfPages(BLANK);
       cases.forEach(([name], index) => {
@@ -334,6 +366,7 @@ const CHECKS = [
         assert.ok(blank[index] < 0.01, `${name}: nothing where the page is empty`);
       });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      if (editor.trouble) assert.deepEqual(editor.trouble(), []);
     },
   },
   {
@@ -365,11 +398,17 @@ const CHECKS = [
       }
       await editor.pick('#pick-files', [await files.put('notes.txt', text())]);
       await assertErrorShown(editor, 'Only PNG, JPG or PDF files can be used.', 'only unusable files');
-      // In the editor view the book stays as it was.
+      assert.equal((await editor.busy()).shown, false);
+      // In the editor view the book stays as it was, and the sidebar says why.
       await editor.pick('#pick-files', [await files.put('keep.png', good)]);
-      await editor.pick('#add-more', [before[1], await files.put('cut again.jpg', photo.subarray(0, 200))]);
-      assert.deepEqual(await editor.pages(), ['keep.png']);
-      await assertErrorShown(editor, `Could not read cut again.jpg: ${INCOMPLETE}`, 'in the editor view');
+      for (const [index, [name, , message]] of cases.entries()) {
+        await editor.pick('#add-more', [...before, join(files.dir, name)]);
+        assert.deepEqual(await editor.pages(), ['keep.png'], name);
+        const { text: shown } = await editor.status();
+        if (message instanceof RegExp) assert.match(shown, message, name);
+        if (index === 0) await assertErrorShown(editor, shown, `${name} in the editor view`);
+        else assert.deepEqual(await editor.status(), { text: message instanceof RegExp ? shown : message, kind: 'error', shown: true }, name);
+      }
     },
   },
   {
@@ -503,14 +542,21 @@ const CHECKS = [
       await editor.press('Backspace');
       assert.equal(await order(), 'AB', 'so does Backspace');
 
-      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates.
+      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates; the buttons say so.
+      assert.deepEqual(await editor.evaluate(() => Object.fromEntries(['pick-files', 'add-more', 'preview', 'generate']
+        .map((id) => [id, document.getElementById(id).title]))), {
+        'pick-files': 'Choose Files (Ctrl+O)', 'add-more': 'Add Pages (Ctrl+O)',
+        preview: 'Preview (Ctrl+P)', generate: 'Create Flipbook (Ctrl+S)',
+      });
       await editor.pick(() => editor.press('o', ['Control']), [await files.put('E.png', png(30, 40))]);
       assert.equal(await order(), 'ABE');
       await editor.preview(() => editor.press('p', ['Control']));
       await editor.click('#preview-close');
       await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'the preview to close');
-      const { status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      const { name, offered, status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      assert.equal(offered, 'flipbook.html');
       assert.equal(status.kind, 'ok');
+      assert.ok(status.text.startsWith(`Saved ${name} (`), status.text);
     },
   },
   {

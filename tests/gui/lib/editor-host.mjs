@@ -60,11 +60,11 @@ export async function startHostEditor() {
         await host.waitFor(async () => (await handled())[kind] >= before[kind] + count, { timeout: 30_000, interval: 50 })
           .catch(() => { throw new Error(`the page did not see the ${kind === 'keys' ? 'keys' : 'click'}: xdotool ${args.join(' ')}`); });
       };
-      // Waits for the host's trace to report `event` after running `action`.
+      // Waits for the host's trace to report `event` after running `action`; resolves with it.
       const followedBy = async (event, action) => {
         const since = host.events.length;
         await action();
-        await host.waitForEvent(event, { since, timeout: 60_000 });
+        return host.waitForEvent(event, { since, timeout: 60_000 });
       };
 
       return {
@@ -93,8 +93,8 @@ export async function startHostEditor() {
         // The status names a saved book by its full path.
         async save(trigger, path) {
           await host.answerSaveDialog(path);
-          await followedBy('save-dialog', trigger);
-          return path;
+          const asked = await followedBy('save-dialog', trigger);
+          return { shown: path, offered: asked.proposedName };
         },
         screenshot: () => decodePng(execFileSync('import', ['-window', String(xid), 'png:-'], { maxBuffer: 64 << 20 })),
         close: () => host.close(),
