@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startEditorSuite, openEditor, png, pngFile, pick, pageNames, statusOf } from './lib/editor-page.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
-import { estimateSizeText, estimateTotal } from '../../web/editor/rules.js';
+import { SOUND_ESTIMATE, estimateSizeText, estimateTotal } from '../../web/editor/rules.js';
 
 let suite;
 before(async () => { suite = await startEditorSuite(); });
@@ -223,7 +223,7 @@ test('the title and the estimate follow the settings as they change', async () =
   // Both pages are the same 30 × 40 PNG, kept as it was read.
   const sources = Array(2).fill(`data:image/png;base64,${png(30, 40).toString('base64')}`);
   const base = buildBookDocument({ title: '', pages: [], ratio: 1, sound: false, poweredBy: true }).length;
-  const expected = (sound, phone) => estimateSizeText(estimateTotal(base, sources, sound), phone);
+  const expected = (sound, phone) => estimateSizeText(estimateTotal(base, sources, sound ? SOUND_ESTIMATE : 0), phone);
   assert.equal(await page.textContent('#sum-size'), expected(false, false));
   await page.click('label:has(#sound)');
   assert.equal(await page.textContent('#sum-size'), expected(true, false));

@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parse } from 'parse5';
 import { buildBookDocument } from '../../web/book/generator.js';
+import { webAddress } from '../../web/book/extras.js';
 
 const png = (n) => `data:image/png;base64,iVBORw0KGgo${'A'.repeat(n)}=`;
 const pagesOf = (count) => Array.from({ length: count }, (_, i) => png(i + 1));
@@ -93,6 +94,19 @@ test('web links keep only http, https and mailto, normalised and attribute-escap
     assert.equal(attr(found[0], 'target'), '_blank');
     assert.equal(attr(found[0], 'rel'), 'noopener noreferrer');
   }
+});
+
+test('a link address that keeps a quotation mark (mailto) comes out as text in every attribute', () => {
+  // A mailto address is not percent-encoded by URL parsing: its quotation
+  // marks reach the markup, and only escaping keeps them inside the value.
+  const href = 'mailto:a" onfocus="window.__pwned=1" autofocus tabindex="0"@example.com';
+  assert.equal(webAddress(href), href);
+  const root = tree(book(onPage(1, { text: [], links: [{ x: 0.1, y: 0.1, w: 0.2, h: 0.1, href }] })));
+  const [link] = links(root);
+  assert.deepEqual(link.attrs.map((a) => a.name), ['class', 'href', 'draggable', 'target', 'rel', 'aria-label', 'style']);
+  assert.equal(attr(link, 'href'), href);
+  assert.equal(attr(link, 'aria-label'), href);
+  assert.deepEqual(all(root, (n) => n.attrs?.some((a) => /^on|^autofocus$/i.test(a.name))), []);
 });
 
 test('page links and contents entries name pages as the reader counts them', () => {

@@ -2,13 +2,18 @@
 // read the generator's output with a real HTML parser.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { parse } from 'parse5';
-import { buildBookDocument, BOOK_CSP } from '../../web/book/generator.js';
+import { buildBookDocument, bookCsp } from '../../web/book/generator.js';
 import {
-  ENGINE_SOURCE, ENGINE_STYLESHEET, READER_SCRIPT, READER_STYLESHEET, SOUND_SCRIPT, SOUND_CLIP_BASE64,
+  ENGINE_SOURCE, ENGINE_STYLESHEET, READER_PARTS, READER_STYLESHEET, SOUND_SCRIPT, SOUND_CLIP_BASE64,
   SYMBOL_DATA_URL,
 } from '../../web/book/generated/texts.js';
 import { breakScriptEndTags, breakStyleEndTags } from '../../web/book/escape.js';
+import { readerScript } from '../../web/book/scripts.js';
+
+const READER_SCRIPT = readerScript(READER_PARTS, {});
+const sha256 = (text) => 'sha256-' + createHash('sha256').update(text, 'utf8').digest('base64');
 
 const png = (n) => `data:image/png;base64,iVBORw0KGgo${'A'.repeat(n)}=`;
 const pagesOf = (count) => Array.from({ length: count }, (_, i) => png(i + 1));
@@ -45,7 +50,7 @@ test('the document has its fixed elements, in order, for every sound and credit 
       assert.deepEqual(kids(head).map((n) => [n.tagName, attrs(n)]), [
         ['meta', [['charset', 'utf-8']]],
         ['meta', [['name', 'viewport'], ['content', 'width=device-width, initial-scale=1, viewport-fit=cover']]],
-        ['meta', [['http-equiv', 'Content-Security-Policy'], ['content', BOOK_CSP]]],
+        ['meta', [['http-equiv', 'Content-Security-Policy'], ['content', bookCsp({ sound })]]],
         ['title', []],
         ['link', [['rel', 'icon'], ['href', 'data:,']]],
         ['style', []],
@@ -83,6 +88,22 @@ test('the document has its fixed elements, in order, for every sound and credit 
   }
 });
 
+// The hashes of the document's own scripts, as its policy must list them.
+function policyHashes(doc) {
+  return all(parse(doc), (n) => n.tagName === 'script').map((n) => `'${sha256(text(n))}'`).join(' ');
+}
+
+test('the policy lets exactly the book\'s own scripts run, by their hashes, and no other inline script', () => {
+  for (const sound of [false, true]) {
+    const doc = book({ sound });
+    const policy = attr(all(parse(doc), (n) => n.tagName === 'meta' && attr(n, 'http-equiv'))[0], 'content');
+    const scriptSrc = policy.split('; ').find((directive) => directive.startsWith('script-src '));
+    assert.equal(scriptSrc, `script-src ${policyHashes(doc)}`);
+    assert.equal(scriptSrc.split(' ').length, sound ? 4 : 3);
+    assert.doesNotMatch(scriptSrc, /unsafe/);
+  }
+});
+
 test('the markup around the inlined texts is written line for line', () => {
   const doc = buildBookDocument({ title: 'Atlas', pages: ['data:image/png;base64,AA', 'data:image/jpeg;base64,BB'],
     ratio: 0.5, sound: true, poweredBy: true });
@@ -93,7 +114,7 @@ test('the markup around the inlined texts is written line for line', () => {
     '<head>',
     '<meta charset="utf-8">',
     '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">',
-    `<meta http-equiv="Content-Security-Policy" content="${BOOK_CSP}">`,
+    `<meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data:; media-src data:; style-src 'unsafe-inline'; script-src ${policyHashes(doc)}">`,
     '<title>Atlas</title>',
     '<link rel="icon" href="data:,">',
     '<style>',

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  countPhrase, coverOptionText, defaultTitle, dropIndex, estimateSizeText, estimateTotal, hasBackCover,
+  SOUND_ESTIMATE, countPhrase, coverOptionText, defaultTitle, dropIndex, estimateSizeText, estimateTotal, hasBackCover,
   isImage, isPdf, moveItem, pageDescription, pdfPageName, sortByName, startupDelay,
 } from '../../web/editor/rules.js';
 
@@ -101,7 +101,7 @@ test('dragging a page moves it to the drop position', () => {
 
 test('the estimate adds the sound and each page to the base', () => {
   assert.equal(estimateTotal(1000, [], false), 1000);
-  assert.equal(estimateTotal(1000, [], true), 1000 + 34816);
+  assert.equal(estimateTotal(1000, [], SOUND_ESTIMATE), 1000 + 34816);
   assert.equal(estimateTotal(1000, ['x'.repeat(10), 'y'.repeat(5)], false), 1000 + 10 + 120 + 5 + 120);
 });
 

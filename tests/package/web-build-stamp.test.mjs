@@ -17,7 +17,7 @@ test('after a build, nothing is rebuilt while no input changed', () => {
 test('the web build runs again when one of its inputs changes, and only then', () => {
   const cases = [
     { changed: 'web/editor/main.js', rebuilds: true },
-    { changed: 'web/book/reader.js', rebuilds: true },
+    { changed: 'web/book/reader/gestures.js', rebuilds: true },
     { changed: 'web/editor', rebuilds: true, why: 'a file added to or removed from a folder' },
     { changed: 'web/vite.config.js', rebuilds: true },
     { changed: 'package-lock.json', rebuilds: true },

@@ -2,10 +2,11 @@
 // the page-turn engine, the reader and, optionally, the page-turn sound.
 // Runs in the editor page and in Node alike, so it uses no platform APIs.
 import {
-  ENGINE_SOURCE, ENGINE_STYLESHEET, ENGINE_LICENSE, READER_SCRIPT, READER_STYLESHEET,
-  SOUND_SCRIPT, SOUND_CLIP_BASE64, SYMBOL_DATA_URL,
+  ENGINE_SOURCE, ENGINE_STYLESHEET, ENGINE_LICENSE, READER_PARTS, READER_STYLESHEET,
+  SCRIPT_HASHES, SOUND_SCRIPT, SOUND_CLIP_BASE64, SYMBOL_DATA_URL,
 } from './generated/texts.js';
-import { escapeHtml, breakScriptEndTags, breakStyleEndTags, commentSafe } from './escape.js';
+import { escapeHtml, breakStyleEndTags, commentSafe } from './escape.js';
+import { bookPolicy, readerKey, readerScript, scriptElement, soundSource } from './scripts.js';
 import { altText, isBoard } from './pages.js';
 import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
 
@@ -13,14 +14,10 @@ export { altText, isBoard };
 
 export const DEFAULT_TITLE = 'Flipbook';
 
-export const BOOK_CSP =
-  "default-src 'none'; img-src data:; media-src data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'";
-
 // The constant texts are prepared once per load; every book reuses them.
 const STYLE_TEXT = breakStyleEndTags(ENGINE_STYLESHEET) + '\n' + breakStyleEndTags(READER_STYLESHEET) + '\n';
-const ENGINE_TEXT = breakScriptEndTags(ENGINE_SOURCE);
-const SOUND_TEXT = breakScriptEndTags("window.FLIP_SOUND_B64 = '" + SOUND_CLIP_BASE64 + "';\n" + SOUND_SCRIPT);
-const READER_TEXT = breakScriptEndTags(READER_SCRIPT);
+const ENGINE_SCRIPT = scriptElement(ENGINE_SOURCE);
+const SOUND_BLOCK = scriptElement(soundSource(SOUND_CLIP_BASE64, SOUND_SCRIPT));
 const ENGINE_NOTICE = [
   '<!--',
   'StPageFlip 2.0.7, the page-turn engine in this flipbook.',
@@ -34,12 +31,25 @@ const MUTE_BUTTON =
   '<button id="mute" class="mute" type="button" aria-pressed="false" aria-label="Turn page sound off">&#128266;</button>';
 
 /**
+ * The policy of a book with or without sound whose reader was made with
+ * `options`: only the book's own scripts run, by their hashes, so that no
+ * text from a title or a PDF can ever become a script.
+ */
+export function bookCsp(options = {}) {
+  const hashes = [SCRIPT_HASHES.engine];
+  if (options.sound) hashes.push(SCRIPT_HASHES.sound);
+  hashes.push(SCRIPT_HASHES.reader[readerKey(READER_PARTS, options)]);
+  return bookPolicy(hashes);
+}
+
+/**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
  * poweredBy, extras }) as one string; the same options always give the same
  * text. `extras` adds what the pages' PDFs had (text, links, contents); a
  * book without it is exactly the plain document.
  */
-export function buildBookDocument({ title, pages, ratio, sound = false, poweredBy = true, extras = null }) {
+export function buildBookDocument(options) {
+  const { title, pages, ratio, sound = false, poweredBy = true, extras = null } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
   const contents = withExtras ? contentsEntries(extras.contents, count) : [];
@@ -47,7 +57,7 @@ export function buildBookDocument({ title, pages, ratio, sound = false, poweredB
   const out = [
     '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n',
     '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">\n',
-    '<meta http-equiv="Content-Security-Policy" content="', BOOK_CSP, '">\n',
+    '<meta http-equiv="Content-Security-Policy" content="', bookCsp(options), '">\n',
     '<title>', name, '</title>\n',
     '<link rel="icon" href="data:,">\n',
     '<style>\n', STYLE_TEXT, '</style>\n',
@@ -82,8 +92,8 @@ export function buildBookDocument({ title, pages, ratio, sound = false, poweredB
     '<button id="next" type="button" aria-label="Next page">&#8250;</button>\n',
   );
   if (sound) out.push(MUTE_BUTTON, '\n');
-  out.push('</nav>\n', contentsList(contents, count), ENGINE_NOTICE, '\n', '<script>\n', ENGINE_TEXT, '\n</script>\n');
-  if (sound) out.push('<script>\n', SOUND_TEXT, '\n</script>\n');
-  out.push('<script>\n', READER_TEXT, '\n</script>\n</body>\n</html>\n');
+  out.push('</nav>\n', contentsList(contents, count), ENGINE_NOTICE, '\n', ENGINE_SCRIPT);
+  if (sound) out.push(SOUND_BLOCK);
+  out.push(scriptElement(readerScript(READER_PARTS, options)), '</body>\n</html>\n');
   return out.join('');
 }

@@ -5,8 +5,8 @@ import { store } from './pages.js';
 import { setBusy, setStatus } from './feedback.js';
 import { bookFileName, savedMessage } from './file-name.js';
 import { platform } from './platform.js';
-import { bookTitle, pdfExtras, phone, poweredBy, sound } from './settings.js';
-import { bookExtras } from './pdf-extras.js';
+import { bookTitle, isOn, optionStates } from './settings.js';
+import { generatorOptions } from './book-options.js';
 import { buildBookDocument } from '../book/generator.js';
 
 const PHONE_LONG_SIDE = 1600;
@@ -15,22 +15,18 @@ const BUSY_TITLE = 'Creating your flipbook…';
 
 /**
  * The book document for the given images of `pages` (the create flow
- * passes the list it started from). The frame ratio comes from the first
- * page's stored size, also when its image was optimised. Without "Keep
- * links and text from PDFs" no `extras` are passed at all, so such a book
- * is exactly the one made before the option existed.
+ * passes the list it started from), with the options the switches set.
+ * The frame ratio comes from the first page's stored size, also when its
+ * image was optimised.
  */
 export function buildBook(sources, pages = store.pages) {
   const cover = pages[0];
-  const options = {
+  return buildBookDocument({
     title: bookTitle(),
     pages: sources,
     ratio: cover ? cover.width / cover.height : 1,
-    sound: sound(),
-    poweredBy: poweredBy(),
-  };
-  if (pdfExtras()) options.extras = bookExtras(pages);
-  return buildBookDocument(options);
+    ...generatorOptions(optionStates(), pages),
+  });
 }
 
 /** A JPEG of the page at most 1600 px on its long side, or its own source when that is not larger. */
@@ -64,7 +60,7 @@ export function saveBook(doc, title) {
 }
 
 async function pageSources(pages) {
-  if (!phone()) return pages.map((page) => page.src);
+  if (!isOn('phone')) return pages.map((page) => page.src);
   const sources = [];
   for (const [index, page] of pages.entries()) {
     setBusy(BUSY_TITLE, `Optimising page ${index + 1} of ${pages.length}`);

@@ -22,10 +22,6 @@ export const el = {
 
   title: byId('title'),
   cover: byId('cover'),
-  sound: byId('sound'),
-  phone: byId('phone'),
-  poweredBy: byId('powered-by'),
-  pdfExtras: byId('pdf-extras'),
   sumPages: byId('sum-pages'),
   sumCover: byId('sum-cover'),
   sumBack: byId('sum-back'),

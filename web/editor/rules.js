@@ -89,19 +89,19 @@ export const SOUND_ESTIMATE = 34816;
 /** Markup around each page image. */
 export const PAGE_ESTIMATE = 120;
 
-/** The estimated length of a book: the empty book's length plus what the sound and each page add. */
-export function estimateTotal(base, sources, sound) {
-  let total = base + (sound ? SOUND_ESTIMATE : 0);
+/** The estimated length of a book: the empty book's length, what its options add, and each page. */
+export function estimateTotal(base, sources, added = 0) {
+  let total = base + added;
   for (const src of sources) total += src.length + PAGE_ESTIMATE;
   return total;
 }
 
-/** "512 KB", "1.4 MB", or "up to 1.4 MB" when phone optimisation may shrink the pages. */
-export function estimateSizeText(total, phone) {
+/** "512 KB", "1.4 MB", or "up to 1.4 MB" when an option (phone optimisation) may shrink the book. */
+export function estimateSizeText(total, upperBound) {
   const size = total < 1048576
     ? `${Math.max(1, Math.round(total / 1024))} KB`
     : `${(total / 1048576).toFixed(1)} MB`;
-  return phone ? `up to ${size}` : size;
+  return upperBound ? `up to ${size}` : size;
 }
 
 /** Milliseconds to wait so that the editor reports itself ready no earlier than 1400 ms after its navigation began. */

@@ -1,8 +1,13 @@
-// The book's settings as the sidebar's controls hold them: title and switches.
+// The book's settings as the sidebar's controls hold them: the title and
+// the switches of the options table (book-options.js).
 import { el } from './elements.js';
+import { BOOK_OPTIONS } from './book-options.js';
 
 const UNTITLED = 'Untitled book';
 const UNTITLED_BOOK = 'Flipbook';
+
+// Each option's switch, found once at start-up.
+const switches = new Map(BOOK_OPTIONS.map((option) => [option.id, document.getElementById(option.id)]));
 
 /** The title field's value, untrimmed. */
 export function rawTitle() {
@@ -19,7 +24,22 @@ export function bookTitle() {
   return el.title.value.trim() || UNTITLED_BOOK;
 }
 
-export const sound = () => el.sound.checked;
-export const phone = () => el.phone.checked;
-export const poweredBy = () => el.poweredBy.checked;
-export const pdfExtras = () => el.pdfExtras.checked;
+/** Whether the option `id` is on. */
+export function isOn(id) {
+  return switches.get(id).checked;
+}
+
+/** Every option's state, by id. */
+export function optionStates() {
+  return Object.fromEntries([...switches].map(([id, input]) => [id, input.checked]));
+}
+
+/** Sets every switch to its option's initial state; `onChange(id)` runs on each change by the user. */
+export function bindOptions(onChange) {
+  for (const option of BOOK_OPTIONS) {
+    const input = switches.get(option.id);
+    input.defaultChecked = option.initial;
+    input.checked = option.initial;
+    input.addEventListener('change', () => onChange(option.id));
+  }
+}

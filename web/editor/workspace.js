@@ -5,8 +5,10 @@ import { el } from './elements.js';
 import { store } from './pages.js';
 import { setStatus } from './feedback.js';
 import { countPhrase, estimateSizeText, estimateTotal, hasBackCover } from './rules.js';
-import { displayTitle, pdfExtras, phone, rawTitle, sound } from './settings.js';
-import { extrasLength } from './pdf-extras.js';
+import { bindOptions, displayTitle, optionStates, rawTitle } from './settings.js';
+import {
+  changesEstimate, estimateAdded, estimateIsUpperBound, generatorOptions, initialStates,
+} from './book-options.js';
 import { idOfThumb, markSelected, renderGrid, thumbOf, thumbOfId } from './grid.js';
 import { renderCoverChoice } from './cover-choice.js';
 import { buildBookDocument } from '../book/generator.js';
@@ -14,23 +16,16 @@ import { buildBookDocument } from '../book/generator.js';
 const ODD_COUNT_NOTE = 'With an odd page count the last page sits in the final spread instead of standing alone.';
 const PICKERS = '#add-more, #pick-files, #pick-folder, #pick-pdf';
 
-/** Length of an empty book, measured once on first use. */
+/** Length of an empty book with every option as in a new editor, measured once on first use. */
 let estimateBase = null;
-/** What the PDFs' links and text add, measured once per page list (lists are never changed in place). */
-let extrasMeasure = { pages: null, length: 0 };
-
-function extrasEstimate(pages) {
-  if (!pdfExtras()) return 0;
-  if (extrasMeasure.pages !== pages) extrasMeasure = { pages, length: extrasLength(pages) };
-  return extrasMeasure.length;
-}
 
 export function estimateSize() {
   // A whole generated document is costly, and its length never changes.
-  estimateBase ??= buildBookDocument({ title: '', pages: [], ratio: 1, sound: false, poweredBy: true }).length;
+  estimateBase ??= buildBookDocument({ title: '', pages: [], ratio: 1, ...generatorOptions(initialStates(), []) }).length;
   const { pages } = store;
-  const total = estimateTotal(estimateBase, pages.map((page) => page.src), sound()) + extrasEstimate(pages);
-  return estimateSizeText(total, phone());
+  const states = optionStates();
+  const total = estimateTotal(estimateBase, pages.map((page) => page.src), estimateAdded(states, pages));
+  return estimateSizeText(total, estimateIsUpperBound(states));
 }
 
 function renderHistory() {
@@ -144,9 +139,9 @@ export function bindWorkspace() {
   store.subscribe(onStoreChange);
   el.grid.addEventListener('click', onGridClick);
   el.title.addEventListener('input', renderInfo);
-  el.sound.addEventListener('change', renderInfo);
-  el.phone.addEventListener('change', renderInfo);
-  el.pdfExtras.addEventListener('change', renderInfo);
+  bindOptions((id) => {
+    if (changesEstimate(id)) renderInfo();
+  });
   el.reset.addEventListener('click', reset);
   el.undo.addEventListener('click', undo);
   el.redo.addEventListener('click', redo);

@@ -10,7 +10,7 @@ import { encodePng } from './png.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../../..');
 
-// The generator inlines reader.js and sound.js through generated/texts.js;
+// The generator inlines the reader's parts and sound.js through generated/texts.js;
 // refresh it so a test never runs a stale reader.
 execFileSync(process.execPath, [join(root, 'scripts/book-texts.mjs')]);
 const { buildBookDocument } = await import(pathToFileURL(join(root, 'web/book/generator.js')).href);

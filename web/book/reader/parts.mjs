@@ -1,0 +1,23 @@
+// The reader's source files, in the order they are joined into the book's
+// one script (scripts/book-texts.mjs does it when the editor is built).
+// Adding a part is one line here. A tool that a book carries only when one
+// of its options is on names that option, a key of the generator's options:
+//   { file: 'overview.js', option: 'overview' },
+// start.js stays last: it opens the book once every part has joined.
+export const READER_PARTS = [
+  { file: 'core.js' },
+  { file: 'layout.js' },
+  { file: 'navigation.js' },
+  { file: 'controls.js' },
+  { file: 'address.js' },
+  { file: 'turn-sound.js' },
+  { file: 'zoom.js' },
+  { file: 'fold.js' },
+  { file: 'gestures.js' },
+  { file: 'layers.js' },
+  { file: 'links.js' },
+  { file: 'contents.js' },
+  { file: 'keys.js' },
+  { file: 'loader.js' },
+  { file: 'start.js' },
+];
