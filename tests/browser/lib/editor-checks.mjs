@@ -280,9 +280,6 @@ const CHECKS = [
   },
   {
     name: 'files and a folder dropped from outside land as one batch, the folder walked, with no title; later drops go to the end',
-    knownFaults: {
-      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
-    },
     async run({ editor, files }) {
       const paths = [await files.put('b.png', png(10, 10)), await files.put('a.png', png(10, 10)), await files.put('x.txt', text())];
       await files.put('Trip/p10.png', png(10, 10));
@@ -299,9 +296,6 @@ const CHECKS = [
   },
   {
     name: 'a batch gives its PDFs first, in name order, then its images, after the pages already there',
-    knownFaults: {
-      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
-    },
     async run({ editor, files }) {
       await editor.pick('#pick-files', [await files.put('first.png', png(10, 10))]);
       const batch = [
@@ -499,7 +493,6 @@ const CHECKS = [
   },
   {
     name: 'in the title field, undo and redo are the field\'s own and leave the pages alone',
-    knownFaults: { host: 'WebKitGTK binds no key to a text field\'s undo (Ctrl+Z leaves the typing in place)' },
     async run({ editor, files }) {
       await editor.pick('#pick-files', await Promise.all(['A', 'B'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
       await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
