@@ -12,6 +12,7 @@ import { pathToFileURL } from 'node:url';
 import { startEditorSuite } from './lib/editor-page.mjs';
 import { addPages, bookPageSources, createAndDownload, openEditor, setControl } from './lib/create-fixtures.mjs';
 import { createBookFromPdfs } from './lib/book-from-pdfs.mjs';
+import { readBookExtras } from './lib/book-extras-checks.mjs';
 import {
   MAIL_LINK, OUTLINE, WEB_LINK, extrasPdf,
 } from '../fixtures/pdf-extras.mjs';
@@ -30,38 +31,15 @@ after(async () => {
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
-/**
- * Opens the book from disk and reads what a reader would meet: per page its
- * link hotspots and its text layer, the contents list, its scripts and
- * event attributes, whether anything ran, and every request it made.
- */
+/** Opens the book from disk, as a reader would, and reads what it keeps from its PDFs. */
 async function readBook(html) {
   const path = join(folder, `book-${Date.now()}.html`);
   writeFileSync(path, html);
   const page = await suite.browser.newPage();
-  const requests = [];
-  const errors = [];
-  page.on('request', (request) => requests.push(request.url()));
-  page.on('pageerror', (error) => errors.push(error));
-  page.on('dialog', (dialog) => { errors.push(new Error(`a dialog opened: ${dialog.message()}`)); dialog.dismiss(); });
   try {
     await page.goto(pathToFileURL(path).href);
     await page.waitForFunction(() => document.body.classList.contains('is-ready'), null, { timeout: 30_000 });
-    const book = await page.evaluate(() => ({
-      pages: [...document.querySelectorAll('#book .page')].map((element) => ({
-        links: [...element.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href')),
-        text: element.querySelector('.page__text')?.textContent ?? '',
-      })),
-      webLinks: [...document.querySelectorAll('a.page__link[target]')].map((a) => ({ href: a.getAttribute('href'), target: a.target, rel: a.rel })),
-      contents: [...document.querySelectorAll('.contents__entry')].map((a) =>
-        [a.querySelector('.contents__title').textContent, a.getAttribute('href')]),
-      hrefs: [...document.querySelectorAll('[href]')].map((element) => element.getAttribute('href')),
-      scripts: document.scripts.length,
-      handlers: [...document.querySelectorAll('*')].flatMap((element) =>
-        [...element.attributes].filter((attribute) => /^on/i.test(attribute.name)).map((attribute) => attribute.name)),
-      pwned: window.__pwned,
-    }));
-    return { ...book, requests: requests.filter((url) => !url.startsWith('data:') && url !== pathToFileURL(path).href), errors };
+    return await page.evaluate(readBookExtras);
   } finally {
     await page.close();
   }
@@ -97,7 +75,7 @@ test('links and contents follow the pages when the cover changes or a page goes;
   await page.waitForFunction(() => document.querySelectorAll('#grid .thumb').length === 3);
   const book = await readBook((await createAndDownload(page)).html);
   // Page 1's link to page 3 now leads to the cover; page 2's link to the removed appendix is gone.
-  assert.deepEqual(book.pages.map((p) => p.links), [[], [WEB_LINK, '#page=cover'], [MAIL_LINK]]);
+  assert.deepEqual(book.links, [[], [WEB_LINK, '#page=cover'], [MAIL_LINK]]);
   // Contents in page order; the appendix's entry went with its page, and the section heads the list.
   assert.deepEqual(book.contents, [
     [titleOf(OUTLINE[2]), '#page=cover'], [titleOf(OUTLINE[0]), '#page=1'], [titleOf(OUTLINE[1]), '#page=2'],

@@ -35,7 +35,9 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, watchBatchEnd } from './editor-state.mjs';
+import {
+  batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, setControlValue, watchBatchEnd,
+} from './editor-state.mjs';
 import { gridPictureColours, inkOfColour } from './grid-pictures.mjs';
 import { png } from './editor-page.mjs';
 import {
@@ -45,6 +47,7 @@ import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './scan-fixtures.mj
 import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './font-fixtures.mjs';
 import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
+import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
 import { extrasPdf } from '../../fixtures/pdf-extras.mjs';
 
@@ -63,15 +66,7 @@ function editorPage(driver) {
   const clickOn = (trigger) => (typeof trigger === 'string' ? () => driver.click(trigger) : trigger);
   const e = {
     ...driver,
-    async waitFor(fn, arg, what, timeout = WAIT_MS) {
-      const start = Date.now();
-      for (;;) {
-        const value = await driver.evaluate(fn, arg);
-        if (value) return value;
-        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-    },
+    waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => driver.evaluate(fn, arg), what, { timeout }),
     pages: () => driver.evaluate(readPageNames),
     async status() {
       const { text, kind, shown } = await driver.evaluate(readStatus);
@@ -94,14 +89,7 @@ function editorPage(driver) {
     add: async (paths) => e.pick((await e.view()) === 'welcome' ? '#pick-files' : '#add-more', paths),
     dropFiles: (paths) => e.importing(() => driver.drop(paths)),
     /** Sets a switch or the title as the user would, so the editor's own handlers run. */
-    setControl: (id, value) => driver.evaluate(([target, next]) => {
-      const control = document.getElementById(target);
-      if (typeof next === 'boolean') control.checked = next;
-      else control.value = next;
-      control.dispatchEvent(new Event('input', { bubbles: true }));
-      control.dispatchEvent(new Event('change', { bubbles: true }));
-      return true;
-    }, [id, value]),
+    setControl: (id, value) => driver.evaluate(setControlValue, [id, value]),
     /** The darkness of each grid picture inside `box` (fractions of the picture): 0 white, 1 black. */
     inkOfPages: async (box) => (await driver.evaluate(gridPictureColours, box)).map(inkOfColour),
     coloursOfPages: (box) => driver.evaluate(gridPictureColours, box),

@@ -8,16 +8,12 @@ import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WATCH_BOOK_SOURCE } from '../../browser/lib/engines/watch.mjs';
+import { xKeyName, xModifierName } from './x-keys.mjs';
 
 const viewerPath = join(dirname(fileURLToPath(import.meta.url)), '..', 'book-viewer.py');
 const REPLY_TIMEOUT_MS = 60000;
 const MOVE_PAUSE_S = 0.016;
 
-const X_KEYS = {
-  ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
-  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', ArrowDown: 'Down', ArrowUp: 'Up',
-};
-const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl' };
 
 const xdotool = (args) => execFileSync('xdotool', args.map(String));
 
@@ -102,7 +98,7 @@ export async function startWebKit() {
             return value;
           };
           const before = await seen();
-          const name = [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+');
+          const name = xKeyName(key, modifiers);
           xdotool(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', name]);
           const end = Date.now() + REPLY_TIMEOUT_MS;
           while (await seen() <= before) {
@@ -112,7 +108,7 @@ export async function startWebKit() {
         },
         async wheel(x, y, deltaY, modifiers = []) {
           const clicks = Math.max(1, Math.round(Math.abs(deltaY) / 100));
-          const held = modifiers.map((m) => X_MODIFIERS[m]);
+          const held = modifiers.map(xModifierName);
           xdotool([
             'windowfocus', '--sync', xid, ...at(x, y),
             ...held.flatMap((m) => ['keydown', m]),

@@ -8,13 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { launchTestHost } from './app.mjs';
 import { holdDragOverEditor, xdotool } from './file-drag.mjs';
 import { startWebKit } from './book-webkit.mjs';
+import { xKeyName } from './x-keys.mjs';
 import { decodePng } from '../../browser/lib/pixels.mjs';
 
-const X_KEYS = {
-  ArrowRight: 'Right', ArrowLeft: 'Left', ArrowUp: 'Up', ArrowDown: 'Down', PageUp: 'Page_Up', PageDown: 'Page_Down',
-  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', Backspace: 'BackSpace', Delete: 'Delete', Tab: 'Tab',
-};
-const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl', Alt: 'alt' };
 
 export async function startHostEditor() {
   return {
@@ -80,7 +76,7 @@ export async function startHostEditor() {
           await sendInput('clicks', 1, ['mousemove', '--window', xid, ...at, 'click', 1]);
         },
         press: (key, modifiers = []) => sendInput('keys', 1,
-          ['key', '--clearmodifiers', [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+')]),
+          ['key', '--clearmodifiers', xKeyName(key, modifiers)]),
         type: (text) => sendInput('keys', [...text].length, ['type', '--delay', 20, text]),
         async choose(trigger, paths) {
           await host.answerFileChooser(paths);
