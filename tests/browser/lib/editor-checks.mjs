@@ -5,8 +5,9 @@
 // reason); `knownFaults` maps an engine to a fault seen there and not fixed
 // yet (the row runs and reports as a to-do). `run({ editor, files, engine,
 // t, todo })` gets a fresh editor, a folder of its own for the files it
-// makes, the engine, and the row's test context and to-do (for subtests). Visual outcomes are judged on pixels: the grid's pictures or the
-// window's screenshot.
+// makes, the engine, and the row's test context and to-do (for subtests).
+// Visual outcomes are judged on pixels: the grid's pictures or the window's
+// screenshot.
 //
 // A driver (lib/editor-chromium.mjs, ../../gui/lib/editor-host.mjs) starts
 // once per run with { viewport } and gives { name, open(), close(),
@@ -51,7 +52,7 @@ import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
 import { extrasPdf } from '../../fixtures/pdf-extras.mjs';
 
-export const ENGINES = ['chromium', 'host'];
+const ENGINES = ['chromium', 'host'];
 // The host's main window opens at this size; Chromium shows the same.
 const VIEWPORT = { width: 1100, height: 760 };
 const WAIT_MS = 60_000;
@@ -118,18 +119,16 @@ function editorPage(driver) {
       await clickOn(trigger)();
       await e.waitFor(() => !document.getElementById('preview-layer').hidden && window.__previewLoaded, null, 'the preview to load');
     },
-    /** Waits until the window shows `rgb` over at least `share` of `box` (default: the whole window). */
-    async shows(rgb, share, what, box = null) {
-      const start = Date.now();
-      for (;;) {
+    /** Waits until the window shows `rgb` over at least `share` of its pixels. */
+    async shows(rgb, share, what) {
+      let seen = 0;
+      await until(async () => {
         const shot = await driver.screenshot();
-        const seen = colourShare(shot, rgb, box ?? { left: 0, top: 0, width: shot.width, height: shot.height });
-        if (seen >= share) return seen;
-        if (Date.now() - start > WAIT_MS) {
-          if (process.env.SHOT) writeFileSync(process.env.SHOT, (await import('pngjs')).PNG.sync.write(shot));
-          throw new Error(`${what}: ${(seen * 100).toFixed(2)} % of the pixels, not ${share * 100} %`);
-        }
-      }
+        seen = colourShare(shot, rgb, { left: 0, top: 0, width: shot.width, height: shot.height });
+        return seen >= share;
+      }, what, { timeout: WAIT_MS }).catch((error) => {
+        throw new Error(`${error.message}: ${(seen * 100).toFixed(2)} % of the pixels, not ${(share * 100).toFixed(2)} %`);
+      });
     },
   };
   return e;
