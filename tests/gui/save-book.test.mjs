@@ -16,6 +16,7 @@ import { dropIntoEditor } from './lib/editor-drop.mjs';
 import { launchChromium } from '../browser/lib/chromium.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { bookPageSources } from '../browser/lib/create-fixtures.mjs';
+import { setControlValue } from '../browser/lib/editor-state.mjs';
 import { makePdf, LETTER } from '../browser/lib/pdf-fixtures.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
 
@@ -57,16 +58,7 @@ function status() {
   });
 }
 
-function setControl(id, value) {
-  return inEditor((target, next) => {
-    const control = document.getElementById(target);
-    if (typeof next === 'boolean') control.checked = next;
-    else control.value = next;
-    control.dispatchEvent(new Event('input', { bubbles: true }));
-    control.dispatchEvent(new Event('change', { bubbles: true }));
-    return true;
-  }, id, value);
-}
+const setControl = (id, value) => inEditor(setControlValue, [id, value]);
 
 async function loadBook() {
   if (await inEditor(() => document.querySelectorAll('#grid .thumb').length) > 0) return;

@@ -34,7 +34,13 @@ function isFormControl(target) {
 }
 
 function runShortcut(shortcut, event) {
-  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) return;
+  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) {
+    // The field's own typing is undone. WebKitGTK has the editing command but
+    // binds no key to it (the applications around it add their own).
+    event.preventDefault();
+    document.execCommand(shortcut);
+    return;
+  }
   // The browser's own meaning (print, save the page, open a file) never applies here.
   event.preventDefault();
   if (shortcut === 'undo') undo();

@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { bookFolder } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
 import { changedShare, decodePng } from './pixels.mjs';
+import { until } from './until.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 const TOUCH_ENGINES = ['chromium', 'firefox'];
@@ -44,15 +45,7 @@ function bookPage(page, url) {
   const p = {
     ...page,
     url,
-    async waitFor(fn, arg, what, timeout = WAIT_MS) {
-      const start = Date.now();
-      for (;;) {
-        const value = await page.evaluate(fn, arg);
-        if (value) return value;
-        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-    },
+    waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => page.evaluate(fn, arg), what, { timeout, interval: 50 }),
     ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
       getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
       getComputedStyle(document.querySelector('.stage')).opacity === '1', null, 'the book to be revealed'),

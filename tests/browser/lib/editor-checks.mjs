@@ -5,8 +5,9 @@
 // reason); `knownFaults` maps an engine to a fault seen there and not fixed
 // yet (the row runs and reports as a to-do). `run({ editor, files, engine,
 // t, todo })` gets a fresh editor, a folder of its own for the files it
-// makes, the engine, and the row's test context and to-do (for subtests). Visual outcomes are judged on pixels: the grid's pictures or the
-// window's screenshot.
+// makes, the engine, and the row's test context and to-do (for subtests).
+// Visual outcomes are judged on pixels: the grid's pictures or the window's
+// screenshot.
 //
 // A driver (lib/editor-chromium.mjs, ../../gui/lib/editor-host.mjs) starts
 // once per run with { viewport } and gives { name, open(), close(),
@@ -18,12 +19,14 @@
 //   type(text)               real typing into the focused element
 //   choose(trigger, paths)   run trigger(), which opens a file chooser, and choose paths in it
 //   drop(paths)              drop files and folders from outside onto the window
-//   save(trigger, path)      run trigger(), which saves a book, and save it to path;
-//                            resolves with the name the status line shows for it
+//   save(trigger, path)      run trigger(), which saves a book, and save it to path; resolves
+//                            with { shown, offered }: how the status names it, the name offered
 //   screenshot()             the window as decoded RGBA ({ width, height, data })
 //   pageErrors()             uncaught errors of the page so far
 //   inRenderers(fn)          run fn() in each PDF page renderer (a worker);
 //                            only where the driver can reach workers
+//   trouble()                (Chromium only: the host's build has no console to read) console
+//                            errors of the page and its workers, and failed requests
 //   close()
 // The table wraps it (editorPage below) with what the rows share: waiting
 // on a state, the page names, status and busy overlay, picking and dropping
@@ -35,7 +38,9 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, watchBatchEnd } from './editor-state.mjs';
+import {
+  batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, setControlValue, watchBatchEnd,
+} from './editor-state.mjs';
 import { gridPictureColours, inkOfColour } from './grid-pictures.mjs';
 import { png } from './editor-page.mjs';
 import {
@@ -47,10 +52,11 @@ import {
 } from './font-fixtures.mjs';
 import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
+import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
 import { MAIL_LINK, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
 
-export const ENGINES = ['chromium', 'host'];
+const ENGINES = ['chromium', 'host'];
 // The host's main window opens at this size; Chromium shows the same.
 const VIEWPORT = { width: 1100, height: 760 };
 const WAIT_MS = 60_000;
@@ -65,15 +71,7 @@ function editorPage(driver) {
   const clickOn = (trigger) => (typeof trigger === 'string' ? () => driver.click(trigger) : trigger);
   const e = {
     ...driver,
-    async waitFor(fn, arg, what, timeout = WAIT_MS) {
-      const start = Date.now();
-      for (;;) {
-        const value = await driver.evaluate(fn, arg);
-        if (value) return value;
-        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-    },
+    waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => driver.evaluate(fn, arg), what, { timeout }),
     pages: () => driver.evaluate(readPageNames),
     async status() {
       const { text, kind, shown } = await driver.evaluate(readStatus);
@@ -92,32 +90,28 @@ function editorPage(driver) {
     },
     /** Chooses `paths` with a picker (`trigger`: a selector to click, or a function) as one batch. */
     pick: (trigger, paths) => e.importing(() => driver.choose(clickOn(trigger), paths)),
+    /** Chooses `paths` with whichever of "Choose Files" and "Add Pages" is on screen. */
+    add: async (paths) => e.pick((await e.view()) === 'welcome' ? '#pick-files' : '#add-more', paths),
     dropFiles: (paths) => e.importing(() => driver.drop(paths)),
     /** Sets a switch or the title as the user would, so the editor's own handlers run. */
-    setControl: (id, value) => driver.evaluate(([target, next]) => {
-      const control = document.getElementById(target);
-      if (typeof next === 'boolean') control.checked = next;
-      else control.value = next;
-      control.dispatchEvent(new Event('input', { bubbles: true }));
-      control.dispatchEvent(new Event('change', { bubbles: true }));
-      return true;
-    }, [id, value]),
+    setControl: (id, value) => driver.evaluate(setControlValue, [id, value]),
     /** The darkness of each grid picture inside `box` (fractions of the picture): 0 white, 1 black. */
     inkOfPages: async (box) => (await driver.evaluate(gridPictureColours, box)).map(inkOfColour),
     coloursOfPages: (box) => driver.evaluate(gridPictureColours, box),
     /**
-     * "Create Flipbook" (or `trigger`) saved to `path`; resolves with the
-     * status line and the name it shows once the run has ended.
+     * "Create Flipbook" (or `trigger`) saved to `path`; once the run has
+     * ended, resolves with the status line, how it names the book, the name
+     * offered and the book's text.
      */
     async create(path, trigger = '#generate') {
       await driver.evaluate(() => {
         for (const id of ['status', 'welcome-status']) document.getElementById(id).textContent = '';
         return true;
       });
-      const name = await driver.save(clickOn(trigger), path);
+      const { shown, offered } = await driver.save(clickOn(trigger), path);
       await e.waitFor(() => !document.getElementById('generate').disabled && document.getElementById('status').textContent !== '',
         null, 'the book to be saved');
-      return { name, status: await e.status(), html: readFileSync(path, 'utf8') };
+      return { name: shown, offered, status: await e.status(), html: readFileSync(path, 'utf8') };
     },
     /** Opens the preview (`trigger`: a selector or a function) and waits for its book to load. */
     async preview(trigger = '#preview') {
@@ -129,18 +123,16 @@ function editorPage(driver) {
       await clickOn(trigger)();
       await e.waitFor(() => !document.getElementById('preview-layer').hidden && window.__previewLoaded, null, 'the preview to load');
     },
-    /** Waits until the window shows `rgb` over at least `share` of `box` (default: the whole window). */
-    async shows(rgb, share, what, box = null) {
-      const start = Date.now();
-      for (;;) {
+    /** Waits until the window shows `rgb` over at least `share` of its pixels. */
+    async shows(rgb, share, what) {
+      let seen = 0;
+      await until(async () => {
         const shot = await driver.screenshot();
-        const seen = colourShare(shot, rgb, box ?? { left: 0, top: 0, width: shot.width, height: shot.height });
-        if (seen >= share) return seen;
-        if (Date.now() - start > WAIT_MS) {
-          if (process.env.SHOT) writeFileSync(process.env.SHOT, (await import('pngjs')).PNG.sync.write(shot));
-          throw new Error(`${what}: ${(seen * 100).toFixed(2)} % of the pixels, not ${share * 100} %`);
-        }
-      }
+        seen = colourShare(shot, rgb, { left: 0, top: 0, width: shot.width, height: shot.height });
+        return seen >= share;
+      }, what, { timeout: WAIT_MS }).catch((error) => {
+        throw new Error(`${error.message}: ${(seen * 100).toFixed(2)} % of the pixels, not ${(share * 100).toFixed(2)} %`);
+      });
     },
   };
   return e;
@@ -198,6 +190,13 @@ function renderersStarted() {
   return marks.length > 0 && marks.length >= renderers && { marks: marks.length, renderers, cores: navigator.hardwareConcurrency };
 }
 
+/** In the editor page: records what its content security policy refuses into window.__violations. */
+function watchPolicy() {
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+  return true;
+}
+
 /** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
 async function assertErrorShown(editor, text, what) {
   assert.deepEqual(await editor.status(), { text, kind: 'error', shown: true }, what);
@@ -220,6 +219,7 @@ const CHECKS = [
       assert.equal(await editor.title(), '', 'single images suggest no title');
       const { html } = await editor.create(join(files.dir, 'book.html'));
       assert.deepEqual(bookPageSources(html), [png(20, 21), png(30, 31), png(10, 11)].map((bytes) => `data:image/png;base64,${bytes.toString('base64')}`));
+      assert.match(html, /data-ratio="0\.952381"/, 'measured: the first page is 20 × 21');
     },
   },
   {
@@ -233,6 +233,26 @@ const CHECKS = [
       assert.deepEqual(await editor.pages(), ['Beach 1.png', 'beach 9.png', 'beach 10.png']);
       assert.equal(await editor.title(), 'Holiday');
       assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
+    },
+  },
+  {
+    name: 'files that are not PNG, JPEG or PDF are skipped and counted',
+    async run({ editor, files }) {
+      const bytes = { png: png(10, 10), txt: text(), gif: Buffer.from('GIF89a'), webp: Buffer.from('RIFF') };
+      const cases = [
+        // the batch, the page count after it, the status
+        [['1.png', '2.png', '3.png', 'a.txt', 'b.txt'], 3, { text: 'Skipped 2 files that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
+        [['4.png', 'anim.gif'], 4, { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
+        [['5.png'], 5, { text: '', kind: 'plain', shown: false }],
+        [['c.txt', 'x.webp'], 5, { text: 'Only PNG, JPG or PDF files can be used.', kind: 'error', shown: true }],
+      ];
+      for (const [names, count, status] of cases) {
+        const paths = [];
+        for (const name of names) paths.push(await files.put(name, bytes[name.split('.').pop()]));
+        await editor.add(paths);
+        assert.equal((await editor.pages()).length, count, names.join(' '));
+        assert.deepEqual(await editor.status(), status, names.join(' '));
+      }
     },
   },
   {
@@ -258,9 +278,6 @@ const CHECKS = [
   },
   {
     name: 'files and a folder dropped from outside land as one batch, the folder walked, with no title; later drops go to the end',
-    knownFaults: {
-      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
-    },
     async run({ editor, files }) {
       const paths = [await files.put('b.png', png(10, 10)), await files.put('a.png', png(10, 10)), await files.put('x.txt', text())];
       await files.put('Trip/p10.png', png(10, 10));
@@ -277,9 +294,6 @@ const CHECKS = [
   },
   {
     name: 'a batch gives its PDFs first, in name order, then its images, after the pages already there',
-    knownFaults: {
-      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
-    },
     async run({ editor, files }) {
       await editor.pick('#pick-files', [await files.put('first.png', png(10, 10))]);
       const batch = [
@@ -298,11 +312,7 @@ const CHECKS = [
   {
     name: 'photos and scans (CCITT G4, JPEG 2000, JBIG2) are drawn by the page workers, under the app\'s policy',
     async run({ editor, files }) {
-      await editor.evaluate(() => {
-        window.__violations = [];
-        document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
-        return true;
-      });
+      await editor.evaluate(watchPolicy);
       await editor.pick('#pick-files', [
         await files.put('photo.pdf', photoPdf()), await files.put('scan g4.pdf', ccittScan()),
         await files.put('scan jbig2.pdf', jbig2Scan()), await files.put('scan jpeg2000.pdf', jpeg2000Scan()),
@@ -325,6 +335,7 @@ const CHECKS = [
         pageThreadPdfjs: 'pdfjsWorker' in globalThis,
       })), { violations: [], pageThreadPdfjs: false });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      if (editor.trouble) assert.deepEqual(editor.trouble(), []);
     },
   },
   {
@@ -336,8 +347,10 @@ const CHECKS = [
       ];
       const paths = [];
       for (const [name, bytes] of cases) paths.push(await files.put(name, bytes));
+      await editor.evaluate(watchPolicy);
       await editor.pick('#pick-files', paths);
       assert.deepEqual(await editor.pages(), cases.map(([name]) => `${name.slice(0, -4)} p1`));
+      assert.deepEqual(await editor.evaluate(() => window.__violations), []);
       const ink = await editor.inkOfPages(FONT_INK);
       const blank = await editor.inkOfPages(BLANK);
       cases.forEach(([name], index) => {
@@ -345,6 +358,7 @@ const CHECKS = [
         assert.ok(blank[index] < 0.01, `${name}: nothing where the page is empty`);
       });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      if (editor.trouble) assert.deepEqual(editor.trouble(), []);
     },
   },
   {
@@ -428,11 +442,17 @@ const CHECKS = [
       }
       await editor.pick('#pick-files', [await files.put('notes.txt', text())]);
       await assertErrorShown(editor, 'Only PNG, JPG or PDF files can be used.', 'only unusable files');
-      // In the editor view the book stays as it was.
+      assert.equal((await editor.busy()).shown, false);
+      // In the editor view the book stays as it was, and the sidebar says why.
       await editor.pick('#pick-files', [await files.put('keep.png', good)]);
-      await editor.pick('#add-more', [before[1], await files.put('cut again.jpg', photo.subarray(0, 200))]);
-      assert.deepEqual(await editor.pages(), ['keep.png']);
-      await assertErrorShown(editor, `Could not read cut again.jpg: ${INCOMPLETE}`, 'in the editor view');
+      for (const [index, [name, , message]] of cases.entries()) {
+        await editor.pick('#add-more', [...before, join(files.dir, name)]);
+        assert.deepEqual(await editor.pages(), ['keep.png'], name);
+        const { text: shown } = await editor.status();
+        if (message instanceof RegExp) assert.match(shown, message, name);
+        if (index === 0) await assertErrorShown(editor, shown, `${name} in the editor view`);
+        else assert.deepEqual(await editor.status(), { text: message instanceof RegExp ? shown : message, kind: 'error', shown: true }, name);
+      }
     },
   },
   {
@@ -523,7 +543,6 @@ const CHECKS = [
   },
   {
     name: 'in the title field, undo and redo are the field\'s own and leave the pages alone',
-    knownFaults: { host: 'WebKitGTK binds no key to a text field\'s undo (Ctrl+Z leaves the typing in place)' },
     async run({ editor, files }) {
       await editor.pick('#pick-files', await Promise.all(['A', 'B'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
       await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
@@ -566,14 +585,21 @@ const CHECKS = [
       await editor.press('Backspace');
       assert.equal(await order(), 'AB', 'so does Backspace');
 
-      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates.
+      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates; the buttons say so.
+      assert.deepEqual(await editor.evaluate(() => Object.fromEntries(['pick-files', 'add-more', 'preview', 'generate']
+        .map((id) => [id, document.getElementById(id).title]))), {
+        'pick-files': 'Choose Files (Ctrl+O)', 'add-more': 'Add Pages (Ctrl+O)',
+        preview: 'Preview (Ctrl+P)', generate: 'Create Flipbook (Ctrl+S)',
+      });
       await editor.pick(() => editor.press('o', ['Control']), [await files.put('E.png', png(30, 40))]);
       assert.equal(await order(), 'ABE');
       await editor.preview(() => editor.press('p', ['Control']));
       await editor.click('#preview-close');
       await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'the preview to close');
-      const { status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      const { name, offered, status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      assert.equal(offered, 'flipbook.html');
       assert.equal(status.kind, 'ok');
+      assert.ok(status.text.startsWith(`Saved ${name} (`), status.text);
     },
   },
   {
