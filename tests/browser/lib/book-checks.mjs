@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { bookFolder } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
+import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
 import { changedShare, decodePng } from './pixels.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -23,7 +24,8 @@ const AT_REST_SHARE = 0.002;
 // The books every check may open: eight pages (a back cover) and seven
 // (the last spread is the end), both with sound; a page of someone's own
 // that frames the first, below a heading; and two books with text, links
-// and contents (book-extras-checks.mjs).
+// and contents (book-extras-checks.mjs); books with the reader's tools
+// (book-tools-checks.mjs).
 const FRAME_TOP = 60;
 async function writeBooks() {
   const folder = bookFolder();
@@ -34,7 +36,7 @@ async function writeBooks() {
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
 </body></html>`);
-  return { folder, urls: { book, odd, framed, ...await writeExtrasBooks(folder) } };
+  return { folder, urls: { book, odd, framed, ...await writeExtrasBooks(folder), ...writeToolsBooks(folder) } };
 }
 
 // Wraps an engine's page with the steps the checks share.
@@ -423,6 +425,7 @@ const CHECKS = [
     },
   },
   ...EXTRAS_CHECKS,
+  ...TOOLS_CHECKS,
 ];
 
 /**

@@ -16,6 +16,7 @@ const MOVE_PAUSE_S = 0.016;
 const X_KEYS = {
   ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
   Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', ArrowDown: 'Down', ArrowUp: 'Up',
+  Backspace: 'BackSpace', '.': 'period',
 };
 const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl' };
 
