@@ -156,7 +156,7 @@ test('the reader tools\' switches reach the previewed book, and its full screen 
   assert.equal(await frame.locator('#goto').count(), 1);
   // The overview carries the grid's thumbnails, not the pages again.
   await frame.click('#overview');
-  await frame.waitForSelector('.overview__page');
+  await frame.waitForFunction(() => [...document.querySelectorAll('.overview__picture')].every((image) => image.complete && image.src));
   assert.deepEqual(await frame.$$eval('.overview__picture', (images) => images.map((image) => image.src)), thumbs);
   await frame.press('.overview__page[data-index="1"]', 'Enter');
   await frame.waitForFunction(() => document.getElementById('indicator').textContent === '1/1');

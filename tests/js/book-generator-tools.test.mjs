@@ -20,11 +20,10 @@ const ALL_ON = { overview: true, goToPage: true, fullScreen: true };
 
 const attr = (node, name) => node.attrs?.find((a) => a.name === name)?.value;
 const textOf = (node) => (node.nodeName === '#text' ? node.value : (node.childNodes ?? []).map(textOf).join(''));
-// Walks into template contents too, where the overview keeps its tiles.
 function all(node, pred, out = []) {
   for (const child of node.childNodes ?? []) {
     if (pred(child)) out.push(child);
-    all(child.content ?? child, pred, out);
+    all(child, pred, out);
   }
   return out;
 }
@@ -83,7 +82,7 @@ test('the full-screen button waits hidden until the reader finds the API, and th
   assert.equal(attr(byId(root, 'goto-hint'), 'role'), 'alert');
 });
 
-test('the overview holds a tile for every page, labelled as the indicator counts, in an inert template', () => {
+test('the overview holds a tile for every page, labelled as the indicator counts, hidden and loading nothing', () => {
   const cases = [
     [1, ['Cover'], ['Cover']],
     [2, ['Cover', '1'], ['Cover', 'Page 1']],
@@ -96,16 +95,15 @@ test('the overview holds a tile for every page, labelled as the indicator counts
     const panel = byId(root, 'overview-panel');
     assert.equal(attr(panel, 'hidden'), '');
     assert.equal(attr(panel, 'role'), 'dialog');
-    // The grid fills from the template when it first opens.
-    assert.deepEqual(byId(root, 'overview-grid').childNodes.filter((n) => n.tagName), []);
-    const template = byId(root, 'overview-pages');
-    assert.equal(template.tagName, 'template');
-    const tiles = byClass(template.content, 'overview__page');
+    const tiles = byClass(byId(root, 'overview-grid'), 'overview__page');
     assert.deepEqual(tiles.map((t) => textOf(t)), labels, `${count} pages`);
     assert.deepEqual(tiles.map((t) => attr(t, 'aria-label')), names);
     assert.deepEqual(tiles.map((t) => attr(t, 'data-index')), labels.map((_, i) => String(i)));
     assert.ok(tiles.every((t) => attr(t, 'tabindex') === '-1'));
-    assert.deepEqual(byClass(template.content, 'overview__picture').map((img) => attr(img, 'src')), thumbs);
+    // Each picture loads once its tile comes near view.
+    const pictures = byClass(panel, 'overview__picture');
+    assert.deepEqual(pictures.map((img) => attr(img, 'data-src')), thumbs);
+    assert.ok(pictures.every((img) => attr(img, 'src') === undefined));
   }
 });
 
@@ -120,9 +118,9 @@ test('the overview shows a page itself where it has no small picture, and a host
   ];
   for (const [overview, shown] of cases) {
     const root = parse(book({ overview, pages }));
-    const template = byId(root, 'overview-pages');
-    assert.deepEqual(byClass(template.content, 'overview__picture').map((img) => attr(img, 'src')), shown);
+    const panel = byId(root, 'overview-panel');
+    assert.deepEqual(byClass(panel, 'overview__picture').map((img) => attr(img, 'data-src')), shown);
     assert.equal(all(root, (n) => n.tagName === 'script').length, 2);
-    assert.equal(all(template.content, (n) => n.tagName === 'img').length, 4);
+    assert.equal(all(panel, (n) => n.tagName === 'img').length, 4);
   }
 });

@@ -1,7 +1,7 @@
 // The markup of the reader's tools a book can be made with: the full-screen
-// button, the page overview (its button, and a panel whose grid of small
-// pictures waits in a template until it first opens), and the go-to-page
-// field over the page indicator. Each is written only when its option is on;
+// button, the page overview (its button, and a hidden panel with the grid
+// of small pictures, each picture's address set aside until its tile comes
+// near view), and the go-to-page field over the page indicator. Each is written only when its option is on;
 // the reader's parts of the same names (reader/) bring them to life.
 import { escapeHtml } from './escape.js';
 import { altText, isBoard } from './pages.js';
@@ -44,13 +44,12 @@ export function overviewPanel(pictures, pages) {
     const src = typeof own === 'string' && own ? escapeHtml(own) : pages[i];
     const name = altText(i, count);
     tiles.push('<li><button class="overview__page" type="button" tabindex="-1" data-index="' + i +
-      '" aria-label="' + name + '"><img class="overview__picture" draggable="false" decoding="async" alt="" src="' +
+      '" aria-label="' + name + '"><img class="overview__picture" draggable="false" decoding="async" alt="" data-src="' +
       src + '"><span class="overview__label" aria-hidden="true">' + (i === 0 || isBoard(i, count) ? name : i) +
       '</span></button></li>');
   }
   return '<div id="overview-panel" class="overview" role="dialog" aria-modal="true" aria-labelledby="overview-title" hidden>\n' +
     '<div class="overview__bar"><h2 id="overview-title" class="overview__title">Pages</h2>' +
     '<button id="overview-close" class="overview__close" type="button" aria-label="Close the overview">&#215;</button></div>\n' +
-    '<ol id="overview-grid" class="overview__grid"></ol>\n' +
-    '<template id="overview-pages">\n' + tiles.join('\n') + '\n</template>\n</div>\n';
+    '<ol id="overview-grid" class="overview__grid">\n' + tiles.join('\n') + '\n</ol>\n</div>\n';
 }

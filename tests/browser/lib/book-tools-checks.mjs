@@ -106,6 +106,9 @@ export const TOOLS_CHECKS = [
       await click(p, '#overview');
       await p.waitFor(() => document.activeElement.classList.contains('overview__page'), null, 'the overview to open');
       assert.deepEqual(await overviewState(p), { open: true, focus: '3', current: ['3', '4'] });
+      // Pictures load as their tiles come into view: here, all of them.
+      await p.waitFor(() => [...document.querySelectorAll('.overview__picture')].every((img) => img.getAttribute('src') &&
+        img.complete && img.naturalWidth > 0), null, 'the pictures to load');
       const shot = await p.shot();
       const tiles = await tileRects(p);
       assert.equal(tiles.length, 8);

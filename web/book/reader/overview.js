@@ -1,14 +1,17 @@
 // The page overview: a button in the controls opens a grid of every page as
 // a small picture, with the spread on screen marked and focused. A click, or
 // the arrows and Enter, turn there; Escape or the close button close it, and
-// the focus goes back to the button. The grid waits in a template until it
-// first opens, so carrying it costs the book's opening nothing, and is kept
-// from then on.
+// the focus goes back to the button. The grid comes built in the book's
+// markup, hidden; a picture loads only when its tile comes near view, since
+// loading every picture of a long book at once holds up the few on screen.
+
+// How far beyond the grid's visible part pictures are loaded ahead, as a
+// share of its height.
+var PICTURES_AHEAD = '50%';
 
 var overviewButton = document.getElementById('overview');
 var overviewPanel = document.getElementById('overview-panel');
 var overviewGrid = document.getElementById('overview-grid');
-var overviewTemplate = document.getElementById('overview-pages');
 var overviewCloseButton = document.getElementById('overview-close');
 
 var overviewTiles = null;
@@ -19,17 +22,34 @@ function overviewOpen() {
   return !overviewPanel.hidden;
 }
 
-function buildOverview() {
-  // A browser without templates shows their content as plain children.
-  overviewGrid.appendChild(overviewTemplate.content || moveChildren(overviewTemplate));
+// Found at the first opening, when the pictures start to follow the view.
+function findTiles() {
+  if (overviewTiles) return;
   overviewTiles = Array.prototype.slice.call(overviewGrid.getElementsByTagName('button'));
   overviewGrid.style.setProperty('--page-ratio', String(PAGE_RATIO));
+  watchPictures(Array.prototype.slice.call(overviewGrid.getElementsByTagName('img')));
 }
 
-function moveChildren(from) {
-  var fragment = document.createDocumentFragment();
-  while (from.firstChild) fragment.appendChild(from.firstChild);
-  return fragment;
+function showPicture(img) {
+  var src = img.getAttribute('data-src');
+  if (!src) return;
+  img.removeAttribute('data-src');
+  img.src = src;
+}
+
+function watchPictures(pictures) {
+  if (!window.IntersectionObserver) {
+    pictures.forEach(showPicture);
+    return;
+  }
+  var watcher = new IntersectionObserver(function (entries) {
+    for (var i = 0; i < entries.length; i++) {
+      if (!entries[i].isIntersecting) continue;
+      showPicture(entries[i].target);
+      watcher.unobserve(entries[i].target);
+    }
+  }, { root: overviewGrid, rootMargin: PICTURES_AHEAD + ' 0px' });
+  pictures.forEach(function (img) { watcher.observe(img); });
 }
 
 function markOverview(shown) {
@@ -59,7 +79,7 @@ function setBehindInert(inert) {
 }
 
 function openOverview() {
-  if (!overviewTiles) buildOverview();
+  findTiles();
   if (!overviewTiles.length) return;
   var shown = shownPages();
   markOverview(shown);
@@ -144,7 +164,7 @@ function bindOverview() {
   overviewGrid.addEventListener('click', onOverviewClick);
 }
 
-if (overviewButton && overviewPanel && overviewGrid && overviewTemplate && overviewCloseButton) {
+if (overviewButton && overviewPanel && overviewGrid && overviewCloseButton) {
   whenStarted(bindOverview);
   whenKey(onOverviewKey);
 }
