@@ -429,24 +429,14 @@ const CHECKS = [
 ];
 
 /**
- * Registers every check for `engineName`, started once by `startEngine`;
- * checks that do not run in this engine are listed as skipped.
+ * Opens books by name from `urls` in `engine` (one of the book drivers),
+ * each wrapped with the steps the checks share; `closeAll` closes every
+ * book it opened.
  */
-export function runBookChecks(engineName, startEngine) {
-  let engine;
-  let books;
+export function bookOpener(engine, urls) {
   const pages = [];
-  before(async () => {
-    books = await writeBooks();
-    engine = await startEngine();
-  });
-  after(async () => {
-    await engine?.close();
-    books?.folder.cleanup();
-  });
-
   async function open(name, { at = 0, hash = '', reducedMotion = false, framed = false } = {}) {
-    const url = books.urls[name];
+    const url = urls[name];
     const page = bookPage(await engine.open(url + hash, { viewport: VIEWPORT, reducedMotion }), url);
     pages.push(page);
     if (framed) {
@@ -456,10 +446,37 @@ export function runBookChecks(engineName, startEngine) {
     await page.ready();
     if (at) {
       await page.evaluate((index) => window.__flip.turnToPage(index), at);
-      await page.waitFor(() => window.__flip.getState() === 'read', null, 'the book to rest');
+      // The engine draws the spread it turned to at its next frame.
+      await page.waitFor((index) => {
+        const shown = document.querySelectorAll('#book .page')[index];
+        return window.__flip.getState() === 'read' && shown && shown.getBoundingClientRect().width > 0;
+      }, at, 'the book to show its page');
     }
     return page;
   }
+  async function closeAll() {
+    while (pages.length) await pages.pop().close().catch(() => {});
+  }
+  return { open, closeAll };
+}
+
+/**
+ * Registers every check for `engineName`, started once by `startEngine`;
+ * checks that do not run in this engine are listed as skipped.
+ */
+export function runBookChecks(engineName, startEngine) {
+  let engine;
+  let books;
+  let opener;
+  before(async () => {
+    books = await writeBooks();
+    engine = await startEngine();
+    opener = bookOpener(engine, books.urls);
+  });
+  after(async () => {
+    await engine?.close();
+    books?.folder.cleanup();
+  });
 
   for (const check of CHECKS) {
     for (const book of check.books ?? [null]) {
@@ -472,9 +489,9 @@ export function runBookChecks(engineName, startEngine) {
         const todo = check.knownFaults?.[engineName] ?? false;
         test(title, { skip, todo }, async (t) => {
           try {
-            await check.run({ open, kind, book, skip: (why) => t.skip(why) });
+            await check.run({ open: opener.open, kind, book, skip: (why) => t.skip(why) });
           } finally {
-            while (pages.length) await pages.pop().close().catch(() => {});
+            await opener.closeAll();
           }
         });
       }

@@ -1,5 +1,6 @@
 // What an installed Vellumo consists of, and running the project's own
 // commands (make, dpkg-deb, ...) from the tests.
+import '../../lib/current-build.mjs';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readdirSync, realpathSync } from 'node:fs';
 import { dirname, join } from 'node:path';
