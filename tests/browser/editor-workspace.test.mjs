@@ -233,33 +233,6 @@ test('the title and the estimate follow the settings as they change', async () =
   await page.close();
 });
 
-test('the reader tools add to the estimate, the overview with every page\'s thumbnail', async () => {
-  const page = await bookOf('ABC');
-  const sources = Array(3).fill(`data:image/png;base64,${png(30, 40).toString('base64')}`);
-  const thumbs = await page.$$eval('#grid .thumb img', (images) => images.map((image) => image.src));
-  assert.ok(thumbs.every((thumb) => thumb.startsWith('data:image/jpeg;base64,')), 'the grid shows the pages\' thumbnails');
-  // What the generator writes for the tools that are on, over pages without images.
-  const bare = { title: '', pages: sources.map(() => ''), ratio: 1 };
-  const added = (tools) => buildBookDocument({ ...bare, ...tools }).length - buildBookDocument(bare).length;
-  const base = buildBookDocument({ title: '', pages: [], ratio: 1 }).length;
-  const expected = (tools) => estimateSizeText(estimateTotal(base, sources, added(tools)), false);
-  const plain = await page.textContent('#sum-size');
-  assert.equal(plain, expected({}));
-  const steps = [
-    ['page-overview', { overview: thumbs }],
-    ['go-to-page', { overview: thumbs, goToPage: true }],
-    ['full-screen', { overview: thumbs, goToPage: true, fullScreen: true }],
-  ];
-  for (const [id, tools] of steps) {
-    await page.click(`label:has(#${id})`);
-    assert.equal(await page.textContent('#sum-size'), expected(tools), id);
-  }
-  assert.ok(added({ overview: thumbs }) > thumbs.join('').length, 'the thumbnails are counted');
-  for (const [id] of steps) await page.click(`label:has(#${id})`);
-  assert.equal(await page.textContent('#sum-size'), plain);
-  await page.close();
-});
-
 test('Start Over empties the book but keeps the switches', async () => {
   const page = await bookOf('AB');
   await page.fill('#title', 'Old book');

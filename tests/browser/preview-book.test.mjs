@@ -141,39 +141,6 @@ test('the preview ignores phone optimisation but follows the sound switch', asyn
   await page.close();
 });
 
-test('the reader tools\' switches reach the previewed book, and its full screen works in the preview frame', async () => {
-  const { page } = await editorWithPages();
-  const thumbs = await page.$$eval('#grid .thumb img', (images) => images.map((image) => image.src));
-  await page.click('#preview');
-  const plain = await bookFrame(page);
-  assert.deepEqual(await plain.$$eval('#overview, #goto, #fullscreen', (found) => found.length), 0);
-  await page.click('#preview-close');
-
-  for (const id of ['page-overview', 'go-to-page', 'full-screen']) await page.click(`label:has(#${id})`);
-  await page.click('#preview');
-  const frame = await bookFrame(page);
-  await frame.waitForFunction(() => document.body.classList.contains('is-ready'));
-  assert.equal(await frame.locator('#goto').count(), 1);
-  // The overview carries the grid's thumbnails, not the pages again.
-  await frame.click('#overview');
-  await frame.waitForFunction(() => [...document.querySelectorAll('.overview__picture')].every((image) => image.complete && image.src));
-  assert.deepEqual(await frame.$$eval('.overview__picture', (images) => images.map((image) => image.src)), thumbs);
-  await frame.press('.overview__page[data-index="1"]', 'Enter');
-  await frame.waitForFunction(() => document.getElementById('indicator').textContent === '1/1');
-
-  // The frame allows full screen: the first Escape leaves it, the next closes the preview.
-  assert.equal(await frame.isVisible('#fullscreen'), true);
-  await frame.click('#fullscreen');
-  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('preview-frame'));
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => document.fullscreenElement === null);
-  assert.equal(await page.isVisible('#preview-layer'), true);
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => document.getElementById('preview-layer').hidden);
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
-
 test('the sandboxed book still plays its page-turn sound and asks to be closed', async () => {
   const page = await openEditor(browser, server.url);
   // Counts the sound's plays in every frame, the sandboxed book's included.

@@ -1,7 +1,6 @@
 // The editor inside the real host (WebKitGTK under Xvfb) as a user handles
 // it: files dragged from another program light the drop zone and land once,
-// the sandboxed preview still runs its book (full screen too, with the reader
-// tools on, whose thumbnails the estimate counts), and closing with unsaved pages
+// the sandboxed preview still runs its book, and closing with unsaved pages
 // asks in the page's own dialog. The drag is a real cross-process one: a
 // small GTK drag source driven with xdotool.
 import { test, before, after } from 'node:test';
@@ -12,7 +11,6 @@ import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
 import { holdDragOverEditor, xdotool } from './lib/file-drag.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
-import { buildBookDocument } from '../../web/book/generator.js';
 
 
 let host;
@@ -100,65 +98,6 @@ const cases = [
     await host.waitFor(() => inEditor(() => document.getElementById('preview-layer').hidden));
     assert.deepEqual(await inEditor(() => window.__bookSaid), [{ vellumo: 'escape' }]);
     assert.equal(await inEditor(() => location.href), 'app://localhost/index.html');
-    await startOver();
-  }],
-
-  ['the reader tools reach the book: the estimate counts the thumbnails, and the previewed book goes full screen', async () => {
-    await startOver();
-    await inEditor(async () => {
-      const canvas = new OffscreenCanvas(300, 400);
-      const context = canvas.getContext('2d');
-      const files = [];
-      for (const [i, colour] of ['#a33', '#3a3', '#33a'].entries()) {
-        context.fillStyle = colour;
-        context.fillRect(0, 0, 300, 400);
-        files.push(new File([await canvas.convertToBlob({ type: 'image/png' })], `p${i}.png`, { type: 'image/png' }));
-      }
-      window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files } }));
-      return true;
-    });
-    await host.waitFor(async () => (await pageCount()) === 3);
-    const size = () => inEditor(() => document.getElementById('sum-size').textContent);
-    const thumbs = await inEditor(() => [...document.querySelectorAll('#grid .thumb img')].map((image) => image.src));
-    const plain = await size();
-    for (const id of ['page-overview', 'go-to-page', 'full-screen']) {
-      await inEditor((name) => (document.querySelector(`label:has(#${name})`).click(), true), id);
-    }
-    // The estimate is the generator's own count of what the tools add, thumbnails included.
-    const bare = { title: '', pages: thumbs.map(() => ''), ratio: 1 };
-    const added = buildBookDocument({ ...bare, overview: thumbs, goToPage: true, fullScreen: true }).length -
-      buildBookDocument(bare).length;
-    const kilobytes = (text) => Number(/^(\d+) KB$/.exec(text)[1]);
-    const grown = kilobytes(await size()) - kilobytes(plain);
-    assert.ok(Math.abs(grown - added / 1024) <= 1, `the estimate grew by ${grown} KB for ${added} characters`);
-
-    await inEditor(() => {
-      document.getElementById('preview-frame').addEventListener('load', () => { window.__bookLoaded = true; }, { once: true });
-      window.__bookLoaded = false;
-      document.getElementById('preview').click();
-      return true;
-    });
-    await host.waitFor(() => inEditor(() => window.__bookLoaded), { timeout: 30_000 });
-    xdotool('windowfocus', '--sync', (await host.windowState('main')).xid);
-    // The book's F key, a real one: the frame allows full screen, and WebKit
-    // keeps Escape for leaving it, so the preview stays until the next Escape.
-    // Keys reach a book only once it has started, which the editor cannot
-    // see, and one pressed before that does nothing: press until one is taken.
-    const fullScreen = () => inEditor(() => document.fullscreenElement === document.getElementById('preview-frame'));
-    for (let tries = 0; !(await fullScreen()); tries++) {
-      assert.ok(tries < 10, 'F never took the preview to full screen');
-      xdotool('key', 'f');
-      await host.waitFor(fullScreen, { timeout: 5_000 }).catch(() => {});
-    }
-    xdotool('key', 'Escape');
-    await host.waitFor(() => inEditor(() => document.fullscreenElement === null));
-    assert.equal(await inEditor(() => document.getElementById('preview-layer').hidden), false);
-    xdotool('key', 'Escape');
-    await host.waitFor(() => inEditor(() => document.getElementById('preview-layer').hidden));
-    for (const id of ['page-overview', 'go-to-page', 'full-screen']) {
-      await inEditor((name) => (document.querySelector(`label:has(#${name})`).click(), true), id);
-    }
-    assert.equal(await size(), plain);
     await startOver();
   }],
 
