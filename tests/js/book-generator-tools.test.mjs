@@ -9,26 +9,15 @@ import { buildBookDocument } from '../../web/book/generator.js';
 import { READER_PARTS } from '../../web/book/generated/texts.js';
 import { breakStyleEndTags } from '../../web/book/escape.js';
 import { readerScript } from '../../web/book/scripts.js';
+import { all, attr, byClass, pagesOf, textOf } from './lib/html-tree.mjs';
 
-const png = (n) => `data:image/png;base64,iVBORw0KGgo${'A'.repeat(n)}=`;
 const jpeg = (n) => `data:image/jpeg;base64,/9j/${'B'.repeat(n)}=`;
-const pagesOf = (count) => Array.from({ length: count }, (_, i) => png(i + 1));
 const book = (options = {}, count = 6) =>
   buildBookDocument({ title: 'Atlas', pages: pagesOf(count), ratio: 0.75, ...options });
 const TOOLS = { overview: 'overview.css', goToPage: 'goto.css', fullScreen: 'fullscreen.css' };
 const ALL_ON = { overview: true, goToPage: true, fullScreen: true };
 
-const attr = (node, name) => node.attrs?.find((a) => a.name === name)?.value;
-const textOf = (node) => (node.nodeName === '#text' ? node.value : (node.childNodes ?? []).map(textOf).join(''));
-function all(node, pred, out = []) {
-  for (const child of node.childNodes ?? []) {
-    if (pred(child)) out.push(child);
-    all(child, pred, out);
-  }
-  return out;
-}
 const byId = (root, id) => all(root, (n) => attr(n, 'id') === id)[0];
-const byClass = (root, name) => all(root, (n) => (attr(n, 'class') ?? '').split(' ').includes(name));
 const sha256 = (text) => 'sha256-' + createHash('sha256').update(text, 'utf8').digest('base64');
 
 test('with every tool off the book is the plain document', () => {
