@@ -23,8 +23,19 @@ function gotoSetInvalid(invalid) {
   gotoHint.hidden = !invalid;
 }
 
+// What the reader may type, as this book counts its pages.
+function gotoChoices() {
+  var words = [];
+  if (CONTENT_PAGES > 1) words.push('a page from 1 to ' + CONTENT_PAGES);
+  else if (CONTENT_PAGES === 1) words.push('1');
+  words.push('cover');
+  if (HAS_BACK) words.push('back');
+  var last = words.pop();
+  return 'Type ' + (words.length ? words.join(', ') + ' or ' : '') + last;
+}
+
 function gotoRefuse() {
-  gotoHint.textContent = 'Type a page from 1 to ' + CONTENT_PAGES + (HAS_BACK ? ', cover or back' : ' or cover');
+  gotoHint.textContent = gotoChoices();
   gotoSetInvalid(true);
   gotoField.select();
 }
