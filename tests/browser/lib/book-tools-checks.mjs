@@ -189,7 +189,8 @@ export const TOOLS_CHECKS = [
       assert.deepEqual(await goto(p), { value: '3-4/6', focused: false, invalid: false, hint: null });
       await p.settle();
 
-      for (const [typed, label] of [['COVER', 'Cover'], ['back', 'Back cover'], [' 6 ', '5-6/6']]) {
+      // As in the address, the back cover is also its own number.
+      for (const [typed, label] of [['COVER', 'Cover'], ['back', 'Back cover'], ['1', '1-2/6'], ['7', 'Back cover'], [' 6 ', '5-6/6']]) {
         await click(p, '#goto');
         await p.waitFor(() => document.activeElement.id === 'goto', null, 'the field to take the focus');
         await typeInto(p, typed);
@@ -199,7 +200,7 @@ export const TOOLS_CHECKS = [
       }
 
       const before = await p.shot();
-      for (const typed of ['7', '0', 'abc', '2.5', '']) {
+      for (const typed of ['8', '0', 'abc', '2.5', '']) {
         await click(p, '#goto');
         await p.waitFor(() => document.activeElement.id === 'goto', null, 'the field to take the focus');
         await p.press('Backspace');
