@@ -6,9 +6,10 @@ import {
   SCRIPT_HASHES, SOUND_SCRIPT, SOUND_CLIP_BASE64, SYMBOL_DATA_URL,
 } from './generated/texts.js';
 import { escapeHtml, breakStyleEndTags, commentSafe } from './escape.js';
-import { bookPolicy, readerKey, readerScript, scriptElement, soundSource } from './scripts.js';
+import { bookPolicy, readerKey, readerScript, scriptElement, soundSource, toolStyles } from './scripts.js';
 import { altText, isBoard } from './pages.js';
 import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
+import { FULL_SCREEN_BUTTON, GO_TO_PAGE_FIELD, OVERVIEW_BUTTON, overviewPanel } from './tools.js';
 
 export { altText, isBoard };
 
@@ -44,12 +45,17 @@ export function bookCsp(options = {}) {
 
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy, extras }) as one string; the same options always give the same
- * text. `extras` adds what the pages' PDFs had (text, links, contents); a
- * book without it is exactly the plain document.
+ * poweredBy, extras, fullScreen, overview, goToPage }) as one string; the
+ * same options always give the same text. `extras` adds what the pages' PDFs
+ * had (text, links, contents); `overview` is each page's small picture (or
+ * true for the pages themselves). A book without them is exactly the plain
+ * document.
  */
 export function buildBookDocument(options) {
-  const { title, pages, ratio, sound = false, poweredBy = true, extras = null } = options;
+  const {
+    title, pages, ratio, sound = false, poweredBy = true, extras = null,
+    fullScreen = false, overview = false, goToPage = false,
+  } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
   const contents = withExtras ? contentsEntries(extras.contents, count) : [];
@@ -60,7 +66,7 @@ export function buildBookDocument(options) {
     '<meta http-equiv="Content-Security-Policy" content="', bookCsp(options), '">\n',
     '<title>', name, '</title>\n',
     '<link rel="icon" href="data:,">\n',
-    '<style>\n', STYLE_TEXT, '</style>\n',
+    '<style>\n', STYLE_TEXT, breakStyleEndTags(toolStyles(READER_PARTS, options)), '</style>\n',
     '</head>\n<body>\n',
     '<div class="loader" role="status" aria-label="Loading ', name, '">\n',
     '<p class="loader__title">', name, '</p>\n',
@@ -85,14 +91,19 @@ export function buildBookDocument(options) {
     );
   }
   out.push('\n</div>\n</div>\n</main>\n<nav class="controls">\n');
+  if (overview) out.push(OVERVIEW_BUTTON, '\n');
   if (contents.length) out.push(CONTENTS_BUTTON, '\n');
+  out.push('<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n');
+  if (goToPage) out.push(GO_TO_PAGE_FIELD, '\n');
   out.push(
-    '<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n',
     '<span id="indicator" class="indicator" aria-live="polite"></span>\n',
     '<button id="next" type="button" aria-label="Next page">&#8250;</button>\n',
   );
   if (sound) out.push(MUTE_BUTTON, '\n');
-  out.push('</nav>\n', contentsList(contents, count), ENGINE_NOTICE, '\n', ENGINE_SCRIPT);
+  if (fullScreen) out.push(FULL_SCREEN_BUTTON, '\n');
+  out.push('</nav>\n', contentsList(contents, count));
+  if (overview) out.push(overviewPanel(overview, pages));
+  out.push(ENGINE_NOTICE, '\n', ENGINE_SCRIPT);
   if (sound) out.push(SOUND_BLOCK);
   out.push(scriptElement(readerScript(READER_PARTS, options)), '</body>\n</html>\n');
   return out.join('');

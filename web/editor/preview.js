@@ -1,7 +1,8 @@
 // The preview: the exact book that "Create Flipbook" would save, shown in a
 // frame over the editor. The book is untrusted content: its frame is
 // sandboxed to scripts alone (no same origin, no navigating the editor away),
-// and the editor behind the layer is inert while it shows.
+// and the editor behind the layer is inert while it shows. The frame lets a
+// book made with the full-screen tool fill the screen, as the saved book can.
 import { el } from './elements.js';
 import { store } from './pages.js';
 import { buildBook } from './create.js';

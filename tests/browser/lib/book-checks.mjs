@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { bookFolder } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
+import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
 import { changedShare, decodePng } from './pixels.mjs';
 import { until } from './until.mjs';
 
@@ -23,9 +24,10 @@ const AT_REST_SHARE = 0.002;
 
 // The books every check may open: eight pages (a back cover) and seven
 // (the last spread is the end), both with sound; forty pages, for jumps
-// long enough to be overtaken; a page of someone's own
-// that frames the first, below a heading; and two books with text, links
-// and contents (book-extras-checks.mjs).
+// long enough to be overtaken; a page of someone's own that frames the
+// first, below a heading; two books with text, links and contents
+// (book-extras-checks.mjs); and books with the reader's tools
+// (book-tools-checks.mjs).
 const FRAME_TOP = 60;
 async function writeBooks() {
   const folder = bookFolder();
@@ -37,7 +39,7 @@ async function writeBooks() {
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
 </body></html>`);
-  return { folder, urls: { book, odd, long, framed, ...await writeExtrasBooks(folder) } };
+  return { folder, urls: { book, odd, long, framed, ...await writeExtrasBooks(folder), ...writeToolsBooks(folder) } };
 }
 
 // Wraps an engine's page with the steps the checks share.
@@ -512,6 +514,7 @@ const CHECKS = [
     },
   },
   ...EXTRAS_CHECKS,
+  ...TOOLS_CHECKS,
 ];
 
 /**

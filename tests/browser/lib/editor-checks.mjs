@@ -55,6 +55,8 @@ import { bookOpener } from './book-checks.mjs';
 import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
 import { MAIL_LINK, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { buildBookDocument } from '../../../web/book/generator.js';
+import { estimateSizeText, estimateTotal } from '../../../web/editor/rules.js';
 
 const ENGINES = ['chromium', 'host'];
 // The host's main window opens at this size; Chromium shows the same.
@@ -65,6 +67,7 @@ const IMPORT_MS = 300_000;
 const BLANK = [0.6, 0.8, 0.95, 0.95];
 const DANGER_RGB = [239, 125, 125];
 const INCOMPLETE = 'the image is incomplete; the file may have been cut off.';
+const TOOL_SWITCHES = ['page-overview', 'go-to-page', 'full-screen'];
 
 /** Wraps a driver's editor with the steps the rows share. */
 function editorPage(driver) {
@@ -634,6 +637,52 @@ const CHECKS = [
     },
   },
   {
+    name: 'the reader tools reach the book: the estimate counts every page\'s thumbnail, and the previewed book goes full screen until Escape',
+    async run({ editor, files }) {
+      const pictures = [[200, 40, 40], [40, 160, 60], [50, 80, 200]].map((rgb) => png(300, 400, [...rgb, 255]));
+      await editor.pick('#pick-files', await Promise.all(pictures.map((bytes, i) => files.put(`${i + 1}.png`, bytes))));
+      // Images are kept as they were read; the grid shows their thumbnails.
+      const sources = pictures.map((bytes) => 'data:image/png;base64,' + bytes.toString('base64'));
+      const thumbs = await editor.evaluate(() => [...document.querySelectorAll('#grid .thumb img')].map((img) => img.src));
+      assert.ok(thumbs.every((thumb) => thumb.startsWith('data:image/jpeg;base64,')));
+
+      // The estimate adds what the generator writes for the tools, thumbnails included.
+      const size = () => editor.evaluate(() => document.getElementById('sum-size').textContent);
+      const base = buildBookDocument({ title: '', pages: [], ratio: 1 }).length;
+      const bare = { title: '', pages: sources.map(() => ''), ratio: 1 };
+      const expected = (tools) => estimateSizeText(estimateTotal(base, sources,
+        buildBookDocument({ ...bare, ...tools }).length - buildBookDocument(bare).length), false);
+      assert.equal(await size(), expected({}));
+      await editor.setControl('page-overview', true);
+      assert.equal(await size(), expected({ overview: thumbs }));
+      for (const id of TOOL_SWITCHES) await editor.setControl(id, true);
+      assert.equal(await size(), expected({ overview: thumbs, goToPage: true, fullScreen: true }));
+
+      const { status, html } = await editor.create(join(files.dir, 'tools.html'));
+      assert.equal(status.kind, 'ok', status.text);
+      const carried = [...html.matchAll(/class="overview__picture"[^>]* data-src="([^"]*)"/g)].map((match) => match[1]);
+      assert.deepEqual(carried, thumbs, 'the overview carries the grid\'s thumbnails');
+      assert.match(html, /id="goto"/);
+      assert.match(html, /id="fullscreen"/);
+
+      // The preview's frame allows full screen. Keys reach the book once it
+      // has started, which the editor cannot see, so F is pressed until it
+      // is taken; the first Escape leaves full screen, the next the preview.
+      await editor.preview();
+      const fullScreen = () => editor.evaluate(() => document.fullscreenElement === document.getElementById('preview-frame'));
+      for (let tries = 0; !(await fullScreen()); tries++) {
+        assert.ok(tries < 10, 'F never took the previewed book to full screen');
+        await editor.press('f');
+        await editor.waitFor(() => document.fullscreenElement !== null, null, 'full screen', 5000).catch(() => {});
+      }
+      await editor.press('Escape');
+      await editor.waitFor(() => document.fullscreenElement === null, null, 'Escape to leave full screen');
+      assert.equal(await editor.evaluate(() => document.getElementById('preview-layer').hidden), false, 'the preview stays');
+      await editor.press('Escape');
+      await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'the next Escape to close the preview');
+    },
+  },
+  {
     name: 'a book with every option on is previewed as it will be, and created with all of them',
     async run({ editor, files }) {
       const COVER = [214, 40, 40];
@@ -645,7 +694,7 @@ const CHECKS = [
       assert.deepEqual(await editor.pages(), ['3 guide p1', '3 guide p2', '3 guide p3', '3 guide p4', '1 cover.png', '2 wide.jpg']);
       await editor.setControl('cover', '4');
       await editor.setControl('title', 'Every Option');
-      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras']) await editor.setControl(id, true);
+      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras', ...TOOL_SWITCHES]) await editor.setControl(id, true);
 
       // The preview shows the book over the editor, the red cover on screen, and Escape in the book closes it.
       const before = colourShare(await editor.screenshot(), COVER, { left: 0, top: 0, width: VIEWPORT.width, height: VIEWPORT.height });
@@ -662,6 +711,7 @@ const CHECKS = [
       assert.match(html, /id="mute"/, 'the page-turn sound');
       assert.match(html, /Powered by/, 'the credit');
       assert.match(html, /class="contents__entry"/, 'the PDF\'s contents');
+      for (const id of ['overview-panel', 'goto', 'fullscreen']) assert.match(html, new RegExp(`id="${id}"`), `the reader tool ${id}`);
       const sources = bookPageSources(html);
       assert.equal(sources.length, 6);
       assert.deepEqual(jpegSize(sources[5]), [1600, 1067], 'pages optimised for phones');

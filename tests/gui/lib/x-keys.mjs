@@ -3,7 +3,7 @@
 // with its modifiers ('Control', 'Shift', 'Alt').
 const X_KEYS = {
   ArrowRight: 'Right', ArrowLeft: 'Left', ArrowUp: 'Up', ArrowDown: 'Down', PageUp: 'Page_Up', PageDown: 'Page_Down',
-  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', Backspace: 'BackSpace', Delete: 'Delete', Tab: 'Tab',
+  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', Backspace: 'BackSpace', Delete: 'Delete', Tab: 'Tab', '.': 'period',
 };
 const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl', Alt: 'alt' };
 

@@ -1,8 +1,10 @@
 // The reader's source files, in the order they are joined into the book's
 // one script (scripts/book-texts.mjs does it when the editor is built).
 // Adding a part is one line here. A tool that a book carries only when one
-// of its options is on names that option, a key of the generator's options:
-//   { file: 'overview.js', option: 'overview' },
+// of its options is on names that option, a key of the generator's options,
+// and may bring a stylesheet of its own, carried under the same condition:
+//   { file: 'overview.js', option: 'overview', style: 'overview.css' },
+// Tools with keys of their own come before keys.js, which takes the rest.
 // start.js stays last: it opens the book once every part has joined.
 export const READER_PARTS = [
   { file: 'core.js' },
@@ -17,6 +19,9 @@ export const READER_PARTS = [
   { file: 'layers.js' },
   { file: 'links.js' },
   { file: 'contents.js' },
+  { file: 'goto.js', option: 'goToPage', style: 'goto.css' },
+  { file: 'overview.js', option: 'overview', style: 'overview.css' },
+  { file: 'fullscreen.js', option: 'fullScreen', style: 'fullscreen.css' },
   { file: 'keys.js' },
   { file: 'loader.js' },
   { file: 'start.js' },

@@ -51,12 +51,14 @@ export const WATCH_BOOK = () => {
   // A framed book tells the page around it what it shows.
   const report = () => {
     const indicator = document.getElementById('indicator');
+    const fullScreen = document.getElementById('fullscreen');
     window.parent.postMessage({ bookState: {
       ready: document.body.classList.contains('is-ready'),
       label: indicator ? indicator.textContent : '',
       keys: log.keys.length,
       pressesAndReleases: log.pressesAndReleases,
       keysSeen: log.keysSeen,
+      fullScreenButton: fullScreen ? (fullScreen.hidden ? 'hidden' : 'shown') : 'absent',
     } }, '*');
   };
   window.addEventListener('DOMContentLoaded', () => {
