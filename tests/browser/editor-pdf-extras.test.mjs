@@ -50,13 +50,15 @@ async function readBook(html) {
     const book = await page.evaluate(() => ({
       pages: [...document.querySelectorAll('#book .page')].map((element) => ({
         links: [...element.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href')),
-        text: element.querySelector('.page__text')?.textContent ?? '',
       })),
+      // The text a book carries, which the reader lays over the pages near those on screen.
+      text: JSON.parse(document.getElementById('book-text')?.textContent ?? '[]')
+        .map((runs) => (runs ?? []).map((run) => run[4]).join('')),
       webLinks: [...document.querySelectorAll('a.page__link[target]')].map((a) => ({ href: a.getAttribute('href'), target: a.target, rel: a.rel })),
       contents: [...document.querySelectorAll('.contents__entry')].map((a) =>
         [a.querySelector('.contents__title').textContent, a.getAttribute('href')]),
       hrefs: [...document.querySelectorAll('[href]')].map((element) => element.getAttribute('href')),
-      scripts: document.scripts.length,
+      scripts: [...document.scripts].filter((script) => !script.type).length,
       handlers: [...document.querySelectorAll('*')].flatMap((element) =>
         [...element.attributes].filter((attribute) => /^on/i.test(attribute.name)).map((attribute) => attribute.name)),
       pwned: window.__pwned,
@@ -80,12 +82,12 @@ test('the book keeps the PDF\'s links, contents and text, and nothing of its hos
     assert.equal(link.target, '_blank');
     assert.deepEqual(link.rel.split(' ').sort(), ['noopener', 'noreferrer']);
   }
-  assert.deepEqual(book.contents, OUTLINE.map((entry, i) => [titleOf(entry), ['#page=cover', '#page=1', '#page=2', '#page=back'][i]]));
+  assert.deepEqual(book.contents, OUTLINE.map((entry, i) => [titleOf(entry), ['#page=cover', '#page=1', '#page=2', '#page=back', '#page=1'][i]]));
 
   // The text reads back exactly where it was, the control character dropped.
-  assert.match(book.pages[2].text, new RegExp(`\\b${WORD}\\b`));
+  assert.match(book.text[2], new RegExp(`\\b${WORD}\\b`));
   for (const line of [SCRIPT_BREAKER, IMAGE_BREAKER, QUOTES, CONTROL_LINE.readBack]) {
-    assert.ok(book.pages[1].text.includes(line), `page 2 reads back ${line}`);
+    assert.ok(book.text[1].includes(line), `page 2 reads back ${line}`);
   }
 
   // The engine and the reader; no script or handler came in with the text.
@@ -125,9 +127,10 @@ test('links and contents follow the pages when the cover changes or a page goes;
   const book = await readBook((await createAndDownload(page)).html);
   // Page 1's link to page 3 now leads to the cover; page 2's link to the removed appendix is gone.
   assert.deepEqual(book.pages.map((p) => p.links), [[], [WEB_LINK, '#page=cover'], [MAIL_LINK]]);
-  // Contents in page order; the appendix's entry went with its page, and the section heads the list.
+  // Contents in the outline's order; the appendix's entry went with its page.
   assert.deepEqual(book.contents, [
-    [titleOf(OUTLINE[2]), '#page=cover'], [titleOf(OUTLINE[0]), '#page=1'], [titleOf(OUTLINE[1]), '#page=2'],
+    [titleOf(OUTLINE[0]), '#page=1'], [titleOf(OUTLINE[1]), '#page=2'], [titleOf(OUTLINE[2]), '#page=cover'],
+    [titleOf(OUTLINE[4]), '#page=2'],
   ]);
   assert.deepEqual(page.errors, []);
   await page.close();
