@@ -1,7 +1,8 @@
 // The reader's source files, in the order they are joined into the book's
 // one script (scripts/book-texts.mjs does it when the editor is built).
 // Adding a part is one line here. A tool that a book carries only when one
-// of its options is on names that option, a key of the generator's options:
+// of its options is on names that option, a key of the generator's options
+// (or `text`, which the generator sets when the book carries text):
 //   { file: 'overview.js', option: 'overview' },
 // start.js stays last: it opens the book once every part has joined.
 export const READER_PARTS = [
@@ -15,8 +16,10 @@ export const READER_PARTS = [
   { file: 'fold.js' },
   { file: 'gestures.js' },
   { file: 'layers.js' },
+  { file: 'text-layer.js', option: 'text' },
   { file: 'links.js' },
   { file: 'contents.js' },
+  { file: 'search.js', option: 'text' },
   { file: 'keys.js' },
   { file: 'loader.js' },
   { file: 'start.js' },
