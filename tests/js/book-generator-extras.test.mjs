@@ -167,11 +167,13 @@ test('the contents button comes first in the controls, and the list in order wit
   assert.equal(attr(byClass(list, 'contents__list')[0], 'role'), 'list');
 });
 
-test('a long contents list comes in chunks of 50, which the browser lays out only in view', () => {
+test('a long contents list comes in chunks of 50, each entry saying where it stands in the list', () => {
   const contents = Array.from({ length: 120 }, (_, i) => ({ title: `Entry ${i}`, depth: i % 3, page: 1 + (i % 6) }));
   const chunks = byClass(tree(book({ pages: [], contents })), 'contents__chunk');
   assert.deepEqual(chunks.map((chunk) => byClass(chunk, 'contents__entry').length), [50, 50, 20]);
   assert.equal(textOf(byClass(chunks[2], 'contents__title')[0]), 'Entry 100');
+  const [item] = byClass(chunks[2], 'contents__item');
+  assert.deepEqual([attr(item, 'aria-posinset'), attr(item, 'aria-setsize')], ['101', '120']);
 });
 
 test('a page with text hides its picture from assistive technology and labels its text instead', () => {
@@ -259,11 +261,13 @@ test('runs get a space where the next one is another word, and blank runs only s
   assert.deepEqual(runs[1], [0.13, 0.1, 0.05, 0.02, 'zibar ']);
 });
 
-test('text and links add little to a book: about their own length and a short tag each', () => {
+test('text and links add little to a book: about their own length and a short tag each, and the text tools once', () => {
   const words = Array.from({ length: 400 }, (_, i) => ({ str: `word${i}`, x: (i % 20) / 20, y: Math.floor(i / 20) / 20, w: 0.04, h: 0.012 }));
   const hotspots = Array.from({ length: 20 }, (_, i) => ({ x: 0.1, y: i / 20, w: 0.3, h: 0.03, page: 2 }));
   const plain = book(null).length;
-  const added = book(onPage(1, { text: words, links: hotspots })).length - plain;
+  const first = book(onPage(1, { text: words.slice(0, 1), links: hotspots.slice(0, 1) })).length;
+  assert.ok(first - plain < 32_000, `${first - plain} bytes for the search, the text layer and one word and link`);
+  const added = book(onPage(1, { text: words, links: hotspots })).length - first;
   const textLength = words.reduce((sum, w) => sum + w.str.length, 0);
-  assert.ok(added < textLength + words.length * 80 + hotspots.length * 160, `${added} bytes for 400 words and 20 links`);
+  assert.ok(added < textLength + words.length * 30 + hotspots.length * 160, `${added} bytes for 399 more words and 19 links`);
 });

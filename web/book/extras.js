@@ -10,7 +10,7 @@ const WEB_SCHEMES = ['http:', 'https:', 'mailto:'];
 const MAX_DEPTH = 6;
 // A screen reader reads a link's label whole: a long address is cut here.
 const LABEL_MAX = 64;
-// The browser lays out only the chunks of a long contents list that are in view.
+// The reader draws a long contents list a chunk at a time, as it comes into view.
 const CONTENTS_CHUNK = 50;
 
 // C0 controls survive an HTML parser only as character references (a raw
@@ -112,7 +112,8 @@ export function contentsList(entries, count) {
     const wanted = Number.isInteger(entry.depth) ? entry.depth : 0;
     depth = Math.min(MAX_DEPTH, depth + 1, Math.max(0, wanted));
     const where = isBoard(entry.page, count) ? altText(entry.page, count) : String(entry.page);
-    items.push('<div class="contents__item" role="listitem" aria-level="' + (depth + 1) + '"><a class="contents__entry" href="' +
+    items.push('<div class="contents__item" role="listitem" aria-level="' + (depth + 1) + '" aria-posinset="' +
+      (items.length + 1) + '" aria-setsize="' + entries.length + '"><a class="contents__entry" href="' +
       pageAddress(entry.page, count) + '"' + (depth ? ' style="padding-left:' + (14 + depth * 16) + 'px"' : '') +
       '><span class="contents__title">' + escapeText(entry.title.trim()) + '</span><span class="contents__page">' +
       where + '</span></a></div>');

@@ -212,11 +212,14 @@ export const EXTRAS_CHECKS = [
       const p = await open('extras', { at: 1 });
       await p.evaluate(() => document.activeElement && document.activeElement.blur());
       const reached = [];
+      const dbg = () => p.evaluate(() => JSON.stringify({ idx: window.__flip.getCurrentPageIndex(), st: window.__flip.getState(), disp: [...document.querySelectorAll('#book .page')].map((e) => e.style.display || getComputedStyle(e).display), act: document.activeElement.tagName + '#' + document.activeElement.id, hash: location.hash }));
+      const d0 = await dbg();
       const back = ['Tab', ['Shift']];
       for (const key of ['Tab', 'ArrowDown', 'Tab', 'Tab', 'Tab', 'Tab', back, back, back, back, 'ArrowUp']) {
         await p.press(...[key].flat());
         reached.push(await focused(p));
       }
+      if (reached[0] !== 'Page 1 #page=3') console.log('DEBUG', d0, await dbg());
       assert.deepEqual(reached, [
         'Page 1 #page=3', `Page 1 ${WEB_LINK}`, 'contents', 'search', 'prev', 'next',
         // Back to the page: the link last used keeps the stop.
@@ -278,12 +281,14 @@ export const EXTRAS_CHECKS = [
           title: document.activeElement.querySelector('.contents__title').textContent,
         };
       });
-      const opened = await inView();
-      assert.ok(opened.inside && opened.page <= 20 && opened.next > 20, JSON.stringify(opened));
+      // In view once the browser has laid out the chunk it is in.
+      const shown = (what) => until(async () => { const state = await inView(); return state.inside && state; }, what);
+      const opened = await shown('the entry of the page on screen to show');
+      assert.ok(opened.page <= 20 && opened.next > 20, JSON.stringify(opened));
       await p.press('End');
-      assert.deepEqual(await inView(), { inside: true, page: CROWD.pages - 2, next: null, title: `Entry ${CROWD.entries}` });
+      assert.deepEqual(await shown('the last entry to show'), { inside: true, page: CROWD.pages - 2, next: null, title: `Entry ${CROWD.entries}` });
       await p.press('Home');
-      assert.deepEqual({ ...(await inView()), next: null }, { inside: true, page: 1, next: null, title: 'Entry 1' });
+      assert.deepEqual({ ...(await shown('the first entry to show')), next: null }, { inside: true, page: 1, next: null, title: 'Entry 1' });
       assert.equal(await p.label(), '19-20/38', 'keys in the list turn no page');
     },
   },
@@ -298,7 +303,7 @@ export const EXTRAS_CHECKS = [
         pwned: window.__pwned,
         text: [...document.querySelectorAll('.page__text')].map((layer) => layer.textContent).join('\n'),
         titles: [...document.querySelectorAll('.contents__title')].map((title) => title.textContent),
-        strays: document.querySelectorAll('.page__text *:not(span), .contents__title *').length,
+        strays: document.querySelectorAll('.page__text > :not(.page__words), .page__words > :not(span), .page__words span *, .contents__title *').length,
         hrefs: [...document.querySelectorAll('.page__link')].map((link) => link.getAttribute('href')),
       }));
       assert.equal(seen.pwned, undefined);

@@ -46,7 +46,7 @@ const grow = (box, by) => ({
 const layers = (p) => p.evaluate(() => [...document.querySelectorAll('.page__text')].map((layer) => ({
   page: [...document.querySelectorAll('#book .page')].indexOf(layer.closest('.page')),
   complete: !layer.hasAttribute('aria-busy'),
-  runs: layer.children.length,
+  runs: layer.getElementsByTagName('span').length,
 })));
 
 async function typeInto(p, text) {

@@ -53,10 +53,12 @@ function pictureBox(index) {
   var img = pageEl.getElementsByTagName('img')[0];
   if (img && !(img.naturalWidth && img.naturalHeight) && !img.complete) {
     pictureBoxes[index] = 'waiting';
-    img.addEventListener('load', function () {
+    var settled = function () {
       pictureBoxes[index] = null;
       nearPage(index);
-    });
+    };
+    img.addEventListener('load', settled);
+    img.addEventListener('error', settled);
     return null;
   }
   // A picture that failed keeps its layers on the whole page.

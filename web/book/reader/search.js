@@ -109,10 +109,10 @@ function runSearch() {
   var query = searchField.value;
   if (query === searchedFor) return;
   searchedFor = query;
+  clearMark();
   findMatches(query);
   currentResult = -1;
   showResults();
-  if (!searchResults.length) clearMark();
 }
 
 function showResults() {
@@ -131,6 +131,9 @@ function resultItem(result, i) {
   var raw = searchPages[result.page].raw;
   var from = Math.max(0, result.start - EXCERPT_CHARS);
   var to = Math.min(raw.length, result.end + EXCERPT_CHARS);
+  // An excerpt never cuts a character that takes two code units.
+  if (/[\udc00-\udfff]/.test(raw.charAt(from))) from -= 1;
+  if (/[\ud800-\udbff]/.test(raw.charAt(to - 1))) to += 1;
   var button = document.createElement('button');
   button.type = 'button';
   button.className = 'search__result';
@@ -207,7 +210,7 @@ function applyMark() {
   var layer = completeTextLayer(searchMark.page);
   if (!layer) return;
   var starts = searchPages[searchMark.page].starts;
-  var spans = layer.children;
+  var spans = layerRuns(layer);
   for (var r = 0; r < spans.length; r++) {
     var text = spans[r].textContent;
     var from = Math.max(searchMark.start - starts[r], 0);

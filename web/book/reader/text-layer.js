@@ -3,18 +3,21 @@
 // selected, copied and read aloud. A page's layer is built only once the
 // page is near those on screen, and dropped again once it is far; it is
 // built after the book is shown, a slice a frame, so that neither the
-// opening nor a turn waits for words, however many. Each run is stretched
-// to its printed width and set on its printed baseline; the font is
-// measured once, not once per run. The text is someone else's: it is only
-// ever set as text.
+// opening nor a turn waits for words, however many. The words come in
+// chunks that the browser lays out each on its own, so that a frame lays
+// out only the chunk it adds. Each run is stretched to its printed width
+// and set on its printed baseline; the font is measured once, not once per
+// run. The text is someone else's: it is only ever set as text.
 
 // The font the runs are shown in.
 var TEXT_FONT = 'sans-serif';
 var MEASURE_PX = 100;
 // A layer stays while its page is at most this many pages from those on screen.
 var KEEP_REACH = 6;
-// The longest a frame's slice of building may take, in milliseconds.
+// A frame's slice of building takes at most this long, in milliseconds,
+// and adds at most a chunk of runs.
 var SLICE_MS = 8;
+var CHUNK_RUNS = 500;
 // Each word takes presses this far either side of it, in ems, so that a
 // drag that ends just past a word still selects up to it (WebKit selects
 // nothing when a drag ends where there is no text).
@@ -54,10 +57,10 @@ function pageTextRuns(index) {
   return pageTexts[index] || null;
 }
 
-// Page `near.index` is to have a layer; it is built by the slices.
+// Page `near.index` is to have a layer; the slices build it.
 function wantTextLayer(near) {
   if (textLayers[near.index]) return;
-  textLayers[near.index] = { el: null, next: 0, box: near.box };
+  textLayers[near.index] = { el: null, chunk: null, next: 0, box: near.box };
   scheduleBuild();
 }
 
@@ -72,15 +75,16 @@ function scheduleBuild() {
   }, shownIn);
 }
 
-// Builds for at most SLICE_MS, the pages on screen first.
+// Adds at most a chunk's worth of runs, for at most SLICE_MS, the pages on
+// screen first.
 function buildSlice() {
   buildTimer = null;
   var end = now() + SLICE_MS;
-  var index = nextToBuild();
-  while (index >= 0 && now() < end) {
-    if (buildRuns(index, 64)) index = nextToBuild();
+  var left = CHUNK_RUNS;
+  for (var index = nextToBuild(); index >= 0 && left > 0 && now() < end; index = nextToBuild()) {
+    left -= buildRuns(index, Math.min(left, 50));
   }
-  if (index >= 0) scheduleBuild();
+  if (nextToBuild() >= 0) scheduleBuild();
 }
 
 function nextToBuild() {
@@ -96,22 +100,29 @@ function pagesAway(index, shown) {
   return index < shown.first ? shown.first - index : Math.max(0, index - shown.last);
 }
 
-// Adds up to `count` more runs to page `index`'s layer (all of them when
-// count is Infinity); true once the layer is complete.
+// Adds up to `count` more runs to page `index`'s layer; a chunk joins the
+// layer once full. Returns how many were added.
 function buildRuns(index, count) {
   var layer = textLayers[index];
-  if (!layer) return false;
-  if (layer.next === null) return true;
   var runs = pageTextRuns(index) || [];
-  if (!layer.el && runs.length) layer.el = newTextLayer(index, layer.box);
-  var stop = Math.min(runs.length, layer.next + count);
-  for (var i = layer.next; i < stop; i++) layer.el.appendChild(runElement(runs[i], layer.box.ratio));
-  layer.next = stop < runs.length ? stop : null;
-  if (layer.next === null && layer.el) {
-    layer.el.removeAttribute('aria-busy');
-    runSteps(builtSteps, index);
+  var added = 0;
+  if (!runs.length) layer.next = null;
+  while (layer.next !== null && added < count) {
+    if (!layer.el) layer.el = newTextLayer(index, layer.box);
+    if (!layer.chunk) layer.chunk = newChunk();
+    layer.chunk.appendChild(runElement(runs[layer.next], layer.box.ratio));
+    added += 1;
+    layer.next = layer.next + 1 < runs.length ? layer.next + 1 : null;
+    if (layer.next === null || layer.chunk.childNodes.length === CHUNK_RUNS) {
+      layer.el.appendChild(layer.chunk);
+      layer.chunk = null;
+    }
+    if (layer.next === null) {
+      layer.el.removeAttribute('aria-busy');
+      runSteps(builtSteps, index);
+    }
   }
-  return layer.next === null;
+  return added;
 }
 
 // Busy until complete, so that assistive technology waits for its words.
@@ -127,24 +138,47 @@ function newTextLayer(index, box) {
   return layer;
 }
 
+function newChunk() {
+  var chunk = document.createElement('div');
+  chunk.className = 'page__words';
+  return chunk;
+}
+
 // Page `index`'s layer, complete, or null when the page is not near yet or
 // has no text.
 function completeTextLayer(index) {
-  return buildRuns(index, Infinity) ? textLayers[index].el : null;
+  if (!textLayers[index]) return null;
+  buildRuns(index, Infinity);
+  return textLayers[index].el;
+}
+
+// The runs of a layer, in order.
+function layerRuns(layer) {
+  return layer.getElementsByTagName('span');
 }
 
 // One run: its top is set so that its baseline is the printed one (the run's
-// box ends at the baseline), and it is stretched to its printed width.
+// box ends at the baseline), and it is spread to its printed width: plain
+// letters by the space between them (a transform would cost every word a
+// layer of its own to paint), joined or single letters by a stretch.
 function runElement(run, imageRatio) {
   var span = document.createElement('span');
   var text = run[4];
   var size = run[3];
   span.textContent = text;
-  var natural = textWidth(text.replace(/\s+$/, ''));
-  var scale = natural > 0 && run[2] > 0 ? run[2] * imageRatio / (size * natural) : 1;
-  span.style.cssText = 'left:' + run[0] * 100 + '%;top:' + (run[1] + size * (1 - fontBaseline())) * 100 +
-    '%;font-size:' + size + 'em;padding:0 ' + HIT_SLACK_EM + 'em;margin-left:' + (-HIT_SLACK_EM * scale) +
-    'em;transform:scaleX(' + scale + ')';
+  var style = 'left:' + run[0] * 100 + '%;top:' + (run[1] + size * (1 - fontBaseline())) * 100 +
+    '%;font-size:' + size + 'em;padding:0 ' + HIT_SLACK_EM + 'em;margin-left:';
+  var shown = text.replace(/\s+$/, '');
+  var natural = textWidth(shown);
+  var wanted = run[2] * imageRatio / size;
+  if (!(natural > 0 && wanted > 0)) {
+    style += -HIT_SLACK_EM + 'em';
+  } else if (shown.length > 1 && SIMPLE_TEXT.test(shown)) {
+    style += -HIT_SLACK_EM + 'em;letter-spacing:' + (wanted - natural) / (shown.length - 1) + 'em';
+  } else {
+    style += -HIT_SLACK_EM * wanted / natural + 'em;transform:scaleX(' + wanted / natural + ')';
+  }
+  span.style.cssText = style;
   return span;
 }
 
