@@ -60,10 +60,10 @@ install:
 	  echo "Vellumo is not built yet: run \`make build\` first (as yourself, not root)." >&2; \
 	  exit 1; \
 	fi
-	DESTDIR="$(DESTDIR)" cmake --install $(CMAKE_DIR) --prefix "$(PREFIX)" --strip
-	@if [ -z "$(DESTDIR)" ]; then \
-	  touch $(INSTALLED) && sort -u -o $(INSTALLED) $(INSTALLED) $(CMAKE_DIR)/install_manifest.txt && \
-	  scripts/refresh-desktop-caches "$(PREFIX)"; \
+	@if [ -n "$(DESTDIR)" ]; then \
+	  DESTDIR="$(DESTDIR)" cmake --install $(CMAKE_DIR) --prefix "$(PREFIX)" --strip; \
+	else \
+	  scripts/install $(CMAKE_DIR) "$(PREFIX)" $(INSTALLED); \
 	fi
 
 uninstall:

@@ -1,5 +1,6 @@
 # What `make install` and the Debian package put on the system: the program,
-# its desktop entry, AppStream metainfo, application icons and manual page.
+# its desktop entry, AppStream metainfo, application icons, manual page,
+# copyright file and changelog.
 # Paths are relative to the install prefix, so `cmake --install --prefix`
 # and DESTDIR both work; the program carries its web files inside it and
 # needs nothing else from here.
@@ -8,11 +9,20 @@ include(GNUInstallDirs)
 set(app_id app.vellumo.Vellumo)
 set(data_dir ${CMAKE_SOURCE_DIR}/data)
 
+# Who makes Vellumo, for the package and its documents.
+set(VELLUMO_VENDOR "Larkspur Labs")
+set(VELLUMO_MAINTAINER "${VELLUMO_VENDOR} <packages@vellumo.app>")
+set(VELLUMO_HOMEPAGE "https://vellumo.app")
+
 # Directories the install creates are world-readable whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS vellumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compiler's signature goes too, as Debian's dh_strip takes it out.
+install(CODE "execute_process(
+  COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vellumo\"
+  COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${data_dir}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_dir}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -36,3 +46,28 @@ add_custom_command(
   VERBATIM)
 add_custom_target(manual_page ALL DEPENDS ${man_page}.gz)
 install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The copyright file, machine-readable, from the same components and licence
+# texts as the open-source dialog (which the web build gathers, so its stamp
+# says when they changed), and the changelog, from the metainfo's releases.
+find_program(NODE node REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)
+add_custom_command(
+  OUTPUT ${doc_dir}/copyright
+  COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/scripts/licenses/copyright.mjs ${doc_dir}/copyright
+          --name Vellumo --contact ${VELLUMO_MAINTAINER} --source ${VELLUMO_HOMEPAGE}
+          --holder ${VELLUMO_VENDOR}
+  DEPENDS ${VELLUMO_GENERATED_DIR}/web.stamp ${CMAKE_SOURCE_DIR}/scripts/licenses/copyright.mjs
+  COMMENT "Writing the copyright file"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${doc_dir}/changelog.gz
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/debian-changelog ${data_dir}/${app_id}.metainfo.xml
+          ${PROJECT_VERSION} ${VELLUMO_MAINTAINER} ${doc_dir}/changelog
+  COMMAND ${GZIP} -9 -n -f ${doc_dir}/changelog
+  DEPENDS ${data_dir}/${app_id}.metainfo.xml ${CMAKE_SOURCE_DIR}/scripts/debian-changelog
+  COMMENT "Writing the changelog"
+  VERBATIM)
+add_custom_target(package_documents ALL DEPENDS ${doc_dir}/copyright ${doc_dir}/changelog.gz)
+install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

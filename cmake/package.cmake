@@ -4,9 +4,9 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Larkspur Labs")
-set(CPACK_PACKAGE_CONTACT "Larkspur Labs <packages@vellumo.app>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://vellumo.app")
+set(CPACK_PACKAGE_VENDOR ${VELLUMO_VENDOR})
+set(CPACK_PACKAGE_CONTACT ${VELLUMO_MAINTAINER})
+set(CPACK_PACKAGE_HOMEPAGE_URL ${VELLUMO_HOMEPAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn images and PDF documents into page-turning flipbooks")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Vellumo turns PNG and JPEG images and PDF documents into an interactive

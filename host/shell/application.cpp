@@ -46,7 +46,7 @@ gint on_local_options(GApplication*, GVariantDict* options, gpointer) {
     std::fputs("Vellumo cannot start: no display is available.\n", stderr);
     return 1;
   }
-  return -1;  // go on: register, then activate or open
+  return -1;  // go on: register, then handle the command line here or in the first instance
 }
 
 void on_activate(GApplication* application, gpointer data) {
@@ -65,6 +65,42 @@ void on_open(GApplication* application, GFile** files, gint count, const gchar*,
   shell->open_paths(std::move(paths));
 }
 
+// Runs in the first instance for its own command line and for every later
+// launch's, which waits for the answer: messages go to the terminal of the
+// launch that named the files, and that launch's exit status says whether
+// they all exist. Missing files are still handed to the editor, which says
+// what it could not read, as for a drop.
+gint on_command_line(GApplication* application, GApplicationCommandLine* command_line, gpointer data) {
+  ShellApp* shell = shell_of(application, *static_cast<Running*>(data));
+  if (!shell) return 1;
+  gint argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+  std::vector<std::string> paths;
+  bool all_found = true;
+  for (gint i = 1; i < argc; ++i) {
+    auto file = adopt(g_application_command_line_create_file_for_arg(command_line, argv[i]));
+    TextHandle path(g_file_get_path(file.get()));
+    if (!path) {
+      g_application_command_line_printerr(command_line, "vellumo: %s: Not a local file\n", argv[i]);
+      all_found = false;
+      continue;
+    }
+    if (!g_file_test(path.get(), G_FILE_TEST_EXISTS)) {
+      g_application_command_line_printerr(command_line, "vellumo: %s: No such file or directory\n", argv[i]);
+      all_found = false;
+    }
+    paths.emplace_back(path.get());
+  }
+  g_strfreev(argv);
+  if (paths.empty()) {
+    shell->present();
+  } else {
+    shell->open_paths(std::move(paths));
+  }
+  // The first instance goes on running whatever its files were.
+  return all_found || !g_application_command_line_get_is_remote(command_line) ? 0 : 1;
+}
+
 }  // namespace
 
 int run_application(int argc, char** argv, ShellOptions options, LaunchOptions launch) {
@@ -76,7 +112,8 @@ int run_application(int argc, char** argv, ShellOptions options, LaunchOptions l
   mark_ui_thread();
 
   Running running{std::move(options), std::move(launch), std::nullopt, 0};
-  const auto flags = GApplicationFlags(G_APPLICATION_HANDLES_OPEN |
+  // Opening stays for desktops that ask a running instance over D-Bus.
+  const auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN |
                                        (running.launch.single_instance ? 0 : G_APPLICATION_NON_UNIQUE));
   auto application = adopt(gtk_application_new(std::string(config::application_id).c_str(), flags));
   GApplication* app = G_APPLICATION(application.get());
@@ -89,6 +126,7 @@ int run_application(int argc, char** argv, ShellOptions options, LaunchOptions l
   g_signal_connect(app, "handle-local-options", G_CALLBACK(on_local_options), nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &running);
   g_signal_connect(app, "open", G_CALLBACK(on_open), &running);
+  g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &running);
 
   const int status = g_application_run(app, argc, argv);
   if (running.shell) running.shell->shutdown();

@@ -1,6 +1,5 @@
 #include "gtk_app.hpp"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -108,7 +107,7 @@ Result<void> ShellApp::start(GtkApplication* application) {
     }
     windows_->add(window);
     gtk_application_add_window(application, window->window);
-    attach_file_choosers(*window, options_.answer_chooser);
+    attach_file_choosers(*window, open_dialogs_, options_.answer_chooser);
     attach_drop_handling(*window);
     attach_crash_handling(*window);
     if (window->label == config::main_label) {
@@ -136,13 +135,6 @@ void ShellApp::present() {
 }
 
 void ShellApp::open_paths(std::vector<std::string> paths) {
-  for (const std::string& path : paths) {
-    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-      std::fprintf(stderr, "vellumo: %s: No such file or directory\n", path.c_str());
-    }
-  }
-  // Missing ones go along too: the editor says what it could not read, as
-  // for a drop.
   waiting_paths_.insert(waiting_paths_.end(), paths.begin(), paths.end());
   if (editor_ready()) deliver_waiting_paths();
 }

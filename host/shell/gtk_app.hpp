@@ -10,7 +10,7 @@
 
 #include "command.hpp"
 #include "glib_handle.hpp"
-#include "gtk_folder_chooser.hpp"
+#include "file_choosers.hpp"
 #include "gtk_save_dialog.hpp"
 #include "preview_store.hpp"
 #include "result.hpp"
@@ -67,6 +67,7 @@ class ShellApp {
   std::vector<std::string> waiting_paths_;
   ShellOptions options_;
   std::shared_ptr<GtkSaveDialog> gtk_save_dialog_;  // when the product's
+  OpenDialogs open_dialogs_;
   PreviewStore preview_;
   SaveSession saves_;
   std::shared_ptr<WindowRegistry> windows_;

@@ -115,3 +115,20 @@ export function identifyText(text) {
   if (ids.length === 0) return { license: 'LicenseRef-see-text', name: 'License terms in the text' };
   return { license: ids.join(' OR '), name: ids.map((id) => FULL_NAMES[id] ?? id).join(' or ') };
 }
+
+/**
+ * The holders a text names in its "Copyright (c) 2020 Someone. All rights
+ * reserved." lines, as "2020 Someone". A line counts when "Copyright" comes
+ * with a year or a (c) sign; a licence's own talk of "copyright holders" and
+ * its "<year> <name>" placeholders do not.
+ */
+export function holdersOf(text) {
+  const holders = [];
+  for (const line of text.split('\n')) {
+    const match = /copyright\s*:?\s*(?:(?:\(c\)|©)(?!\s*[<[])\s*(.+)|(\d{4}.*))$/i.exec(line);
+    if (!match) continue;
+    const holder = (match[1] ?? match[2]).replace(/\s*All rights reserved.*$/i, '').replace(/[\s,]+$/, '');
+    if (holder && !holders.includes(holder)) holders.push(holder);
+  }
+  return holders;
+}

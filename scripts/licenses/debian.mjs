@@ -60,7 +60,12 @@ function commonFileFor(shortName, commonDir) {
   return existsSync(file) ? file : null;
 }
 
-/** The licences of one copyright file: `[{ license, name, text }]`, one per licence name used. */
+/**
+ * The licences of one copyright file: `[{ license, name, text, holders }]`,
+ * one per licence name used. `holders` lists the Copyright fields of a
+ * machine-readable file's paragraphs under that licence; a free-form file
+ * has none apart from its text.
+ */
 export function licensesOfCopyright(text, { commonDir = '/usr/share/common-licenses', identify } = {}) {
   if (!isDep5(text)) {
     // A free-form file is kept whole; a licence it only points at is added
@@ -75,6 +80,7 @@ export function licensesOfCopyright(text, { commonDir = '/usr/share/common-licen
   const standalone = new Map();
   const inline = new Map();
   const used = [];
+  const holders = new Map();
   for (const paragraph of paragraphs) {
     const field = paragraph.license;
     if (!field) continue;
@@ -83,7 +89,13 @@ export function licensesOfCopyright(text, { commonDir = '/usr/share/common-licen
       // The packaging's own files never reach the installed library.
       const patterns = [paragraph.files.first, ...paragraph.files.body].join(' ').split(/\s+/).filter(Boolean);
       if (patterns.every((pattern) => pattern.startsWith('debian/'))) continue;
-      for (const name of splitExpression(field.first)) if (!used.includes(name)) used.push(name);
+      const copyright = paragraph.copyright ? [paragraph.copyright.first, ...paragraph.copyright.body] : [];
+      for (const name of splitExpression(field.first)) {
+        if (!used.includes(name)) used.push(name);
+        const list = holders.get(name) ?? [];
+        for (const line of copyright.map((entry) => entry.trim())) if (line && !list.includes(line)) list.push(line);
+        holders.set(name, list);
+      }
       if (body) inline.set(field.first, body);
     } else if (!paragraph.format && body) {
       standalone.set(field.first.toLowerCase(), body);
@@ -99,7 +111,7 @@ export function licensesOfCopyright(text, { commonDir = '/usr/share/common-licen
       if (!file) continue; // a name with no text anywhere, such as a bare "public-domain"
       body = readFileSync(file, 'utf8');
     }
-    result.push({ ...describeLicense(shortName), text: expandCommonLicense(body, commonDir) });
+    result.push({ ...describeLicense(shortName), text: expandCommonLicense(body, commonDir), holders: holders.get(shortName) });
   }
   return result;
 }

@@ -119,14 +119,26 @@ export const debianSystem = {
   copyright(binary) {
     return readFileSync(`/usr/share/doc/${binary}/copyright`, 'utf8');
   },
+  /** The headers a package installs, as copyright-file patterns ("/usr/include/nlohmann/*"). */
+  headers(binary) {
+    const tops = new Map();
+    for (const path of run('dpkg', ['-L', binary]).split('\n')) {
+      const [top, ...below] = path.startsWith('/usr/include/') ? path.slice('/usr/include/'.length).split('/') : [];
+      if (top) tops.set(top, tops.get(top) || below.length > 0);
+    }
+    return [...tops].map(([top, folder]) => `/usr/include/${top}${folder ? '/*' : ''}`);
+  },
 };
 
 const cleanVersion = (version) => version.replace(/[+~.](?:dfsg|ds|repack)\d*.*$/i, '');
 
 /**
- * The host's libraries as `[{ name, version, copyright }]`, one per Debian
- * source package. The C and C++ runtimes are part of the system, not of the
- * program, and pkg-config does not name them.
+ * The host's libraries as `[{ name, version, copyright, files }]`, one per
+ * Debian source package. `files` names, as copyright-file patterns, the
+ * headers of a header-only library, which the program carries compiled in;
+ * it is null for a shared library, which comes in its own package. The C
+ * and C++ runtimes are part of the system, not of the program, and
+ * pkg-config does not name them.
  */
 export function hostLibraries(cmakeText, system = debianSystem) {
   const { modules, cmakePackages } = hostLinkDependencies(cmakeText);
@@ -142,12 +154,16 @@ export function hostLibraries(cmakeText, system = debianSystem) {
     if (!owners.has(file)) throw new Error(`no Debian package owns ${file}`);
     binaries.push(owners.get(file));
   }
+  const headerOnly = new Set();
   // Header-only CMake packages (nlohmann-json) have no library file; their
   // CMake configuration file names the package. Packages with none, such as
   // Threads, belong to the C library.
   for (const name of cmakePackages) {
     const owner = system.owner(`*/${name}Config.cmake`) ?? system.owner(`*/${name.toLowerCase()}-config.cmake`);
-    if (owner) binaries.push(owner);
+    if (owner) {
+      binaries.push(owner);
+      headerOnly.add(owner);
+    }
   }
   const unique = [...new Set(binaries)];
   const sources = unique.length ? system.sources(unique) : new Map();
@@ -156,7 +172,12 @@ export function hostLibraries(cmakeText, system = debianSystem) {
     const { source, version } = sources.get(binary) ?? {};
     if (!source) throw new Error(`dpkg-query knows no package ${binary}`);
     if (bySource.has(source)) continue;
-    bySource.set(source, { name: DISPLAY_NAMES[source] ?? source, version: cleanVersion(version), copyright: system.copyright(binary) });
+    bySource.set(source, {
+      name: DISPLAY_NAMES[source] ?? source,
+      version: cleanVersion(version),
+      copyright: system.copyright(binary),
+      files: headerOnly.has(binary) ? system.headers(binary) : null,
+    });
   }
   return [...bySource.values()];
 }

@@ -6,9 +6,9 @@
 //
 //   node scripts/licenses/index.mjs [project root] [output file]
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { describeLicense, identifyText, splitExpression } from './catalogue.mjs';
+import { describeLicense, holdersOf, identifyText, splitExpression } from './catalogue.mjs';
 import { licensesOfCopyright } from './debian.mjs';
 import { bundledPackages } from './npm.mjs';
 import { dataLicences } from '../pdfjs-data.mjs';
@@ -28,29 +28,40 @@ function readCmakeTree(dir) {
   return parts.join('\n');
 }
 
-/** Every (component, licence text) pair of the program. */
+/**
+ * Every (component, licence text) pair of the program, as `{ component,
+ * license, name, text, files, holders }`. `files` lists, as copyright-file
+ * patterns, where a component the program carries comes from; it is null
+ * for a library the program links, which comes in a package of its own.
+ * `holders` is given when a machine-readable source or the package's own
+ * notice names them and the licence text does not.
+ */
 export function collectMentions(root, { system = debianSystem, commonDir = '/usr/share/common-licenses' } = {}) {
   const mentions = [];
   for (const pkg of bundledPackages(root)) {
     const component = `${pkg.name} ${pkg.version} (JavaScript)`;
+    const folder = relative(root, pkg.dir);
     // A choice of licences ("MIT OR Apache-2.0") keeps its expression as
     // the id; the shipped text then names itself.
     const names = splitExpression(pkg.license ?? '');
     const described = names.length === 1
       ? describeLicense(names[0])
       : { ...identifyText(pkg.text), ...(pkg.license ? { license: pkg.license } : {}) };
-    mentions.push({ component, ...described, text: pkg.text });
+    const holders = holdersOf(pkg.text).length ? undefined : holdersOf(pkg.notice);
+    mentions.push({ component, ...described, text: pkg.text, files: [`${folder}/*`], holders });
     // The data the editor serves beside PDF.js brings components of its own.
     if (pkg.name === 'pdfjs-dist') {
-      for (const { component: part, licence, text } of dataLicences(pkg.dir)) {
-        mentions.push({ component: `${part}, with pdfjs-dist ${pkg.version}`, ...describeLicense(licence), text });
+      for (const { component: part, licence, text, files } of dataLicences(pkg.dir)) {
+        mentions.push({
+          component: `${part}, with pdfjs-dist ${pkg.version}`, ...describeLicense(licence), text, files: [`${folder}/${files}`],
+        });
       }
     }
   }
   for (const library of hostLibraries(readCmakeTree(join(root, 'host')), system)) {
     const component = `${library.name} ${library.version}`;
     for (const licence of licensesOfCopyright(library.copyright, { commonDir, identify: identifyText })) {
-      mentions.push({ component, ...licence });
+      mentions.push({ component, ...licence, files: library.files });
     }
   }
   return mentions;

@@ -18,7 +18,7 @@ function resolveInLock(packages, from, name) {
 }
 
 /**
- * Lists the bundled packages as `[{ name, version, license, text }]`.
+ * Lists the bundled packages as `[{ name, version, license, text, notice }]`.
  * Only "dependencies" are followed: optional dependencies (pdfjs-dist's
  * native canvas for Node) and dev tools never reach the browser bundle.
  */
@@ -39,7 +39,18 @@ export function bundledPackages(root) {
       queue.push([path, Object.keys(entry.dependencies ?? {})]);
     }
   }
-  return [...found.values()].map((pkg) => ({ ...pkg, text: licenseText(pkg) }));
+  return [...found.values()].map((pkg) => ({ ...pkg, text: licenseText(pkg), notice: mainNotice(pkg.dir) }));
+}
+
+// The comment a package's main file opens with: some packages name their
+// copyright holders there rather than in their licence file.
+function mainNotice(dir) {
+  try {
+    const { main = 'index.js' } = JSON.parse(readFileSync(join(dir, 'package.json'), 'utf8'));
+    return /^\s*\/\*[^]*?\*\//.exec(readFileSync(join(dir, main), 'utf8').slice(0, 8192))?.[0] ?? '';
+  } catch {
+    return '';
+  }
 }
 
 function licenseText({ name, dir }) {

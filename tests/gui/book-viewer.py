@@ -104,6 +104,18 @@ def main():
         ok, data = pixbuf.save_to_bufferv('png', [], [])
         reply(command, png=base64.b64encode(data).decode('ascii'))
 
+    # The window can be focused only once the X server shows it, which
+    # comes a moment after show_all on a busy machine.
+    def answer_when_viewable(command):
+        if window.get_window().is_viewable():
+            reply(command, xid=window.get_window().get_xid())
+            return
+        def on_map(_window, _event):
+            window.disconnect(handler)
+            answer_when_viewable(command)
+            return False
+        handler = window.connect('map-event', on_map)
+
     def run(command):
         op = command['op']
         if op == 'load':
@@ -114,7 +126,7 @@ def main():
         elif op == 'snapshot':
             snapshot(command)
         elif op == 'window':
-            reply(command, xid=window.get_window().get_xid())
+            answer_when_viewable(command)
         elif op == 'requests':
             reply(command, uris=requested)
         elif op == 'popups':

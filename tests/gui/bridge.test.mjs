@@ -249,4 +249,15 @@ describe('choosing a folder', () => {
     assert.deepEqual(await pick(false), ['a.png']);
     assert.equal(host.events.filter((e) => e.event === 'file-chooser').at(-1).folder, false);
   });
+
+  // The page cannot wait for the host's answer before opening the chooser (the
+  // click's user gesture would be gone), so the editor's folder wish must
+  // already be known when the chooser request reaches the host.
+  it('hears "Add Folder" ask for a folder before its chooser opens', async () => {
+    const since = host.events.length;
+    await host.answerFileChooser(null);
+    await host.evaluate('main', () => (document.getElementById('pick-folder').click(), true));
+    const chooser = await host.waitForEvent('file-chooser', { since });
+    assert.equal(chooser.folder, true);
+  });
 });

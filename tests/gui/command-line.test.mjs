@@ -1,8 +1,9 @@
 // Vellumo's command line and its one instance per session: --help and
 // --version answer without a display; files and folders given are imported
 // as one batch once the editor is ready; a second launch hands its files to
-// the running instance. Each test runs its own session bus, so no other
-// Vellumo on this machine can answer for it.
+// the running instance and says in its own terminal which are missing. Each
+// test runs its own session bus, so no other Vellumo on this machine can
+// answer for it.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -13,9 +14,9 @@ import { launchTestHost, privateProfile, productPath, sessionBus, testHostPath }
 import { png } from '../browser/lib/editor-page.mjs';
 import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
 
-function run(path, args, env) {
+function run(path, args, env, cwd) {
   return new Promise((resolve) => {
-    const child = spawn(path, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(path, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (chunk) => { stdout += chunk; });
@@ -72,6 +73,18 @@ test('files given at launch, and by a second launch, become pages of the one edi
     await host.waitFor(async () => (await names()).length === 5, { timeout: 60_000 });
     assert.deepEqual((await names()).at(-1), 'later.png');
     assert.equal((await host.windowState('main')).visible, true);
+
+    // A launch naming a missing file, relative to its own folder, says so
+    // in its own terminal and fails; the files still reach the editor,
+    // which says what it could not read.
+    const drops = host.events.filter((e) => e.event === 'drop').length;
+    const third = await run(testHostPath, ['--single-instance', 'gone.png', 'later.png'],
+      { ...process.env, ...env(), HOME: host.home }, scratch);
+    assert.deepEqual([third.code, third.stderr], [1, 'vellumo: gone.png: No such file or directory\n']);
+    await host.waitFor(() => host.events.filter((e) => e.event === 'drop').length === drops + 1);
+    const status = await host.waitFor(() => host.evaluate('main', () => document.getElementById('status').textContent));
+    assert.match(status, /gone\.png/);
+    assert.doesNotMatch(host.stderr, /gone\.png/, 'the first instance\'s terminal stays quiet');
   } finally {
     await host.close();
     bus.stop();

@@ -9,7 +9,7 @@ import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
-import { holdFileDrag, xdotool } from './lib/file-drag.mjs';
+import { holdDragOverEditor, xdotool } from './lib/file-drag.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 
 
@@ -34,26 +34,6 @@ async function startOver() {
   await inEditor(() => (document.getElementById('reset').click(), true));
 }
 
-/**
- * Drags `paths` from the drag source onto the middle of the main window and
- * holds the button there; resolves with the function that drops them.
- */
-async function holdDragOverWindow(paths) {
-  const main = await host.waitFor(async () => {
-    const state = await host.windowState('main');
-    return state.visible && state.x !== undefined && state;
-  });
-  const { x, y, drop } = await holdFileDrag(main, paths);
-  // Small moves over the page until it has seen the drag come in.
-  let step = 0;
-  await host.waitFor(() => {
-    step += 1;
-    xdotool('mousemove', Math.round(x + (step % 2) * 6), Math.round(y + (step % 3) * 6));
-    return inEditor(() => document.getElementById('dropzone').classList.contains('is-over'));
-  }, { timeout: 15_000, interval: 200 }).catch(() => {});
-  return drop;
-}
-
 const cases = [
   ['files dragged from a file manager light the drop zone, and one drop imports them once', async () => {
     const paths = ['a.png', 'b.png', 'c.png'].map((name, i) => {
@@ -66,7 +46,7 @@ const cases = [
       window.addEventListener('vellumo:drop', () => { window.__drops += 1; });
       return true;
     });
-    const drop = await holdDragOverWindow(paths);
+    const drop = await holdDragOverEditor(host, paths);
     await host.waitFor(() => inEditor(() => document.getElementById('dropzone').classList.contains('is-over')),
       { timeout: 15_000 });
     // The colour the border eases to, read without waiting for the easing.

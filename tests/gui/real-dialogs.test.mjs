@@ -1,5 +1,5 @@
-// The product's own save dialog and URL opener in the real host (the test
-// build with --real-dialogs keeps them): the GTK save dialog driven with
+// The product's own dialogs and URL opener in the real host (the test build
+// with --real-dialogs keeps them): the GTK save and open dialogs driven with
 // xdotool, and the system's URL opener pointed at a stand-in browser through
 // the environment. Also: closing the window during a save waits for it.
 import test from 'node:test';
@@ -10,6 +10,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost } from './lib/app.mjs';
+import { png } from '../browser/lib/editor-page.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms).unref());
 const xdotool = (...args) => execFileSync('xdotool', args.map(String)).toString().trim();
@@ -101,6 +102,89 @@ test('the real save dialog is modal over the editor, starts in Documents, then w
     assert.deepEqual(await saveOutcome(host), { ok: null });
     assert.deepEqual(readdirSync(elsewhere).sort(), ['second.html', 'third.html']);
 
+    assert.doesNotMatch(host.stderr, /Gtk-CRITICAL/);
+  } finally {
+    await host.close();
+  }
+});
+
+// Names a file in the focused open dialog through its location entry and
+// opens it, as a user typing a path does.
+async function openInDialog(title, typed) {
+  const dialog = await windowNamed(title);
+  xdotool('windowfocus', '--sync', dialog);
+  await sleep(300);
+  xdotool('key', '--clearmodifiers', 'ctrl+l');
+  xdotool('type', '--delay', 20, typed);
+  xdotool('key', '--clearmodifiers', 'Return');
+}
+
+test('the open dialog starts in Pictures, then beside the files last chosen, and filters by kind', async () => {
+  let folders;
+  const host = await launchTestHost({
+    env: (home) => {
+      folders = { pictures: join(home, 'Pictures'), documents: join(home, 'Documents'), elsewhere: join(home, 'elsewhere') };
+      for (const folder of Object.values(folders)) mkdirSync(folder);
+      writeFileSync(join(folders.pictures, 'in-pictures.png'), png(30, 40, [200, 40, 40, 255]));
+      writeFileSync(join(folders.elsewhere, 'first.png'), png(30, 40, [40, 200, 40, 255]));
+      writeFileSync(join(folders.elsewhere, 'second.png'), png(30, 40, [40, 40, 200, 255]));
+      writeFileSync(join(folders.documents, 'in-documents.png'), png(30, 40, [200, 200, 40, 255]));
+      mkdirSync(join(home, 'config'), { recursive: true });
+      writeFileSync(join(home, 'config', 'user-dirs.dirs'),
+        'XDG_PICTURES_DIR="$HOME/Pictures"\nXDG_DOCUMENTS_DIR="$HOME/Documents"\n');
+      return {};
+    },
+  });
+  const names = () => host.evaluate('main', () => [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title));
+  const opened = (count) => host.waitFor(async () => (await names()).length === count && names(), { timeout: 30_000 });
+  try {
+    await host.waitForMainWindow({ timeout: 60_000 });
+    const main = await host.waitFor(async () => {
+      const state = await host.windowState('main');
+      return state.visible && state.xid && state;
+    });
+    const pressCtrlO = async () => {
+      const since = host.events.length;
+      xdotool('windowfocus', '--sync', main.xid);
+      xdotool('key', '--clearmodifiers', 'ctrl+o');
+      return host.waitForEvent('open-dialog', { since });
+    };
+    const clickToOpen = async (id) => {
+      const since = host.events.length;
+      await host.evaluate('main', (id) => (document.getElementById(id).click(), true), id);
+      return host.waitForEvent('open-dialog', { since });
+    };
+
+    // Each input's own kinds, and no filter on the folder chooser.
+    const cancelled = [['pick-pdf', 'Select File', ['PDF documents']], ['pick-folder', 'Add Folder', []]];
+    for (const [button, title, filters] of cancelled) {
+      const shown = await clickToOpen(button);
+      assert.deepEqual([shown.title, shown.filters], [title, filters], button);
+      xdotool('windowfocus', '--sync', await windowNamed(title));
+      await sleep(300);
+      xdotool('key', '--clearmodifiers', 'Escape');
+    }
+
+    // A cancelled dialog changes nothing: the first choice is still made in Pictures.
+    const chooser = await pressCtrlO();
+    assert.deepEqual(chooser.filters, ['All supported files', 'PNG images', 'JPEG images', 'PDF documents']);
+    await openInDialog('Select Files', 'in-pictures.png');
+    assert.deepEqual(await opened(1), ['in-pictures.png']);
+
+    // A file from elsewhere; the next dialog starts beside it.
+    await pressCtrlO();
+    await openInDialog('Select Files', join(folders.elsewhere, 'first.png'));
+    await opened(2);
+    await pressCtrlO();
+    await openInDialog('Select Files', 'second.png');
+    assert.deepEqual((await opened(3)).slice(1), ['first.png', 'second.png']);
+
+    // That folder gone, and Pictures too: Documents.
+    rmSync(folders.elsewhere, { recursive: true });
+    rmSync(folders.pictures, { recursive: true });
+    await pressCtrlO();
+    await openInDialog('Select Files', 'in-documents.png');
+    assert.equal((await opened(4)).at(-1), 'in-documents.png');
     assert.doesNotMatch(host.stderr, /Gtk-CRITICAL/);
   } finally {
     await host.close();

@@ -26,6 +26,14 @@ test('the splash comes first, the editor takes over after its signal, and closin
       [false, 1100, 760, true, true]);
 
     const shown = await host.waitForMainWindow({ timeout: 60000 });
+    // The editor behind it has started: its welcome view, no earlier than 1400 ms after its navigation.
+    const editor = await host.evaluate('main', () => ({
+      sinceNavigation: performance.now(),
+      welcome: !document.getElementById('welcome').hidden,
+      title: document.title,
+    }));
+    assert.ok(editor.sinceNavigation >= 1400, `${editor.sinceNavigation} ms`);
+    assert.deepEqual([editor.welcome, editor.title], [true, 'Vellumo']);
     const loadStarted = host.events.find((e) => e.event === 'load' && e.label === 'main' && e.phase === 'started');
     const signal = host.events.find((e) => e.event === 'command' && e.name === 'startup_done');
     assert.ok(signal, 'the editor called startup_done');

@@ -1,5 +1,6 @@
-// The open-source list generator, run on a small fixture project with a
-// stand-in for pkg-config and dpkg.
+// The open-source list generator and the Debian copyright file written from
+// the same data, run on a small fixture project with a stand-in for
+// pkg-config and dpkg.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, cpSync, readdirSync } from 'node:fs';
@@ -8,7 +9,9 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { collectMentions, generate } from '../../scripts/licenses/index.mjs';
 import { assembleList } from '../../scripts/licenses/assemble.mjs';
-import { describeLicense } from '../../scripts/licenses/catalogue.mjs';
+import { describeLicense, holdersOf } from '../../scripts/licenses/catalogue.mjs';
+import { copyrightFile, copyrightText } from '../../scripts/licenses/copyright.mjs';
+import { parseDep5 } from '../../scripts/licenses/debian.mjs';
 
 const FIXTURE = fileURLToPath(new URL('../fixtures/licenses/', import.meta.url));
 const PROJECT = installedFixture(join(FIXTURE, 'project'));
@@ -50,6 +53,7 @@ function fakeSystem() {
       'libjsonlib-dev': { source: 'jsonlib', version: '3.0.1' },
     }[binary]])),
     copyright: (binary) => readFileSync(join(FIXTURE, 'doc', binary, 'copyright'), 'utf8'),
+    headers: (binary) => (binary === 'libjsonlib-dev' ? ['/usr/include/jsonlib/*'] : []),
   };
 }
 
@@ -136,4 +140,60 @@ test('Debian licence names map to SPDX ids', () => {
   for (const [debian, license, name] of cases) {
     assert.deepEqual(describeLicense(debian), { license, name }, debian);
   }
+});
+
+test('the copyright file covers what the program carries, by its files, and leaves linked libraries to their packages', () => {
+  const mentions = collectMentions(PROJECT, { system: fakeSystem(), commonDir: COMMON });
+  const text = copyrightFile(mentions, { name: 'Fixture', contact: 'Maker <maker@example.org>', source: 'https://example.org', holder: 'Maker' });
+  const [header, ...paragraphs] = parseDep5(text);
+  assert.equal(header.format.first, 'https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/');
+  assert.deepEqual([header['upstream-name'].first, header['upstream-contact'].first], ['Fixture', 'Maker <maker@example.org>']);
+  const files = paragraphs.filter((paragraph) => paragraph.files);
+  assert.deepEqual(files.map((paragraph) => [paragraph.files.first, paragraph.copyright.first, paragraph.license.first]), [
+    ['*', 'Maker', 'LicenseRef-proprietary'],
+    ['node_modules/alpha/*', 'Fixture Authors', 'MIT'],
+    ['node_modules/beta/*', 'the authors of beta 2.0.0 (JavaScript)', 'Apache-2.0'],
+    // After alpha's own: the last paragraph that matches a file holds.
+    ['node_modules/alpha/node_modules/gamma/*', 'Fixture Authors', 'MIT'],
+    ['/usr/include/jsonlib/*', '2019 Fixture Authors', 'Zlib'],
+  ]);
+  assert.doesNotMatch(text, /fakeui|delta|native/);
+  // Every licence named has its text, in its paragraph or standing alone.
+  const standalone = new Set(paragraphs.filter((paragraph) => !paragraph.files).map((paragraph) => paragraph.license.first));
+  for (const paragraph of files) {
+    assert.ok(paragraph.license.body.join('').trim() || standalone.has(paragraph.license.first), paragraph.files.first);
+  }
+  assert.equal(files[1].license.body.join('\n'), readFileSync(join(PROJECT, 'node_modules/alpha/LICENSE'), 'utf8').trim());
+});
+
+test('a common licence\'s full text gives way to a pointer to Debian\'s copy; a notice before it stays', () => {
+  const gpl = readFileSync(join(COMMON, 'GPL-3'), 'utf8');
+  const pointer = (name, file) => `On Debian systems, the full text of the ${name} can be found in /usr/share/common-licenses/${file}.`;
+  const apache = pointer('Apache License 2.0', 'Apache-2.0');
+  const cases = [
+    ['the licence alone', { license: 'Apache-2.0', text: '  Apache License\n  Version 2.0, January 2004\n\nTERMS…' }, apache],
+    ['an exception before it', { license: 'GPL-3.0-or-later WITH Autoconf-exception', text: `As a special exception, you may copy this script.\n\n${gpl}` },
+      `As a special exception, you may copy this script.\n\n${pointer('GNU General Public License version 3', 'GPL-3')}`],
+    ['only named', { license: 'Apache-2.0', text: 'Licensed under the Apache License, Version 2.0.' },
+      `Licensed under the Apache License, Version 2.0.\n\n${apache}`],
+    ['appended to another licence', { license: 'BSD-3-Clause', text: 'BSD terms.\n----\nApache License\nVersion 2.0, January 2004\nTERMS' },
+      `BSD terms.\n\n${apache}`],
+    ['no common licence', { license: 'MIT', text: 'MIT License\r\n\r\nCopyright (c) 2020 Someone  \n' }, 'MIT License\n\nCopyright (c) 2020 Someone'],
+  ];
+  for (const [what, mention, expected] of cases) assert.equal(copyrightText(mention), expected, what);
+});
+
+test('copyright holders are read from the notice lines of a text, not from its talk of holders', () => {
+  const cases = [
+    ['Copyright (c) 2020 Someone', ['2020 Someone']],
+    ['%%Copyright: Copyright 1990-2009 Adobe Systems Incorporated.', ['1990-2009 Adobe Systems Incorporated.']],
+    ['// Copyright 2014 PDFium Authors. All rights reserved.', ['2014 PDFium Authors.']],
+    ['Copyright © 2007-2011 Red Hat, Inc. All rights reserved. LIBERATION is a trademark', ['2007-2011 Red Hat, Inc.']],
+    ['Copyright (c) Fixture Authors  ', ['Fixture Authors']],
+    ['The above copyright notice and this permission notice', []],
+    ['    Copyright (C) <year>  <name of author>', []],
+    ['Copyright [yyyy] [name of copyright owner]', []],
+    ['Copyright 2020 A\nCopyright 2021 B\nCopyright 2020 A', ['2020 A', '2021 B']],
+  ];
+  for (const [text, holders] of cases) assert.deepEqual(holdersOf(text), holders, text);
 });

@@ -22,7 +22,8 @@ const WAIT_MS = 15000;
 const AT_REST_SHARE = 0.002;
 
 // The books every check may open: eight pages (a back cover) and seven
-// (the last spread is the end), both with sound; a page of someone's own
+// (the last spread is the end), both with sound; forty pages, for jumps
+// long enough to be overtaken; a page of someone's own
 // that frames the first, below a heading; and two books with text, links
 // and contents (book-extras-checks.mjs).
 const FRAME_TOP = 60;
@@ -30,12 +31,13 @@ async function writeBooks() {
   const folder = bookFolder();
   const book = folder.write('book.html', { pageCount: 8, sound: true });
   const odd = folder.write('odd.html', { pageCount: 7, sound: true });
+  const long = folder.write('long.html', { pageCount: 40 });
   const framed = folder.writeRaw('framed.html', `<!DOCTYPE html>
 <html lang="en"><body style="margin:0;background:#fff">
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
 </body></html>`);
-  return { folder, urls: { book, odd, framed, ...await writeExtrasBooks(folder) } };
+  return { folder, urls: { book, odd, long, framed, ...await writeExtrasBooks(folder) } };
 }
 
 // Wraps an engine's page with the steps the checks share.
@@ -95,6 +97,24 @@ function bookPage(page, url) {
         document.body.classList.contains('is-zoomed'), null, 'the zoom to settle');
       return p.state();
     },
+    // Waits for the book to come to rest showing `label`, and checks that
+    // it stays there, with the address naming what is shown.
+    async restsAt(label, hash, what) {
+      const shown = async () => {
+        try {
+          await p.waitFor((text) => document.getElementById('indicator').textContent === text &&
+            window.__flip.getState() === 'read' && window.__flip.getRender().animation === null, label, `${what} to end at "${label}"`);
+        } catch (error) {
+          const seen = await page.evaluate(() => [document.getElementById('indicator').textContent, window.__flip.getState(), location.hash]);
+          throw new Error(`${error.message}; it shows ${seen.join(', ')}`);
+        }
+      };
+      await shown();
+      // A jump made once the engine rests starts within a frame or two.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      await shown();
+      assert.equal(await page.evaluate(() => location.hash), hash, `the address after ${what}`);
+    },
     async turnTo(key, label) {
       await p.press(...key);
       await p.waitFor((text) => document.getElementById('indicator').textContent === text, label, `"${label}" after ${key.join('+')}`);
@@ -147,6 +167,15 @@ async function assertAtRest(p, before, what) {
   assert.equal(state, 'read', `${what}: the engine stays in ${state} (${JSON.stringify(detail)})`);
 }
 
+// The spread `p` shows is exactly the one a fresh book opened at `at` shows:
+// nothing is left half-turned.
+async function assertShowsAsOpened(p, open, url, at, what) {
+  const shown = await p.shot();
+  const fresh = await open(url, { at });
+  const share = changedShare(await fresh.shot(), shown, await p.box());
+  assert.ok(share < AT_REST_SHARE, `${what}: ${(share * 100).toFixed(1)} % of the book's pixels differ from the spread opened there`);
+}
+
 // Gestures that end without a turn; each must leave the page as it was.
 const NO_TURN_GESTURES = [
   {
@@ -168,9 +197,6 @@ const NO_TURN_GESTURES = [
     // A finger lifts where it last touched, so this is the mouse's alone.
     name: 'a press and a release 260 px to the right with no move between, at the cover',
     url: 'book', at: 0, label: 'Cover', peek: 'right', kinds: ['mouse'],
-    // Still seen in WebKitGTK within the whole table (not alone): the engine
-    // is left in its fold state. Kept as a to-do so that it shows in every run.
-    knownFaults: { webkit: 'WebKitGTK can still be left folding after this; cause not found yet' },
     gesture: (p, kind, b) => p.pointer(kind, [
       { type: 'down', x: b.left + b.width * 0.65, y: b.top + b.height * 0.7 },
       { type: 'up', x: b.left + b.width * 0.65 + 260, y: b.top + b.height * 0.7 },
@@ -339,6 +365,36 @@ const CHECKS = [
     },
   })),
   {
+    // Seen in WebKitGTK: the page was left frozen half-turned.
+    name: 'a flick of one long move turns the page whole',
+    kinds: ['mouse', 'touch'],
+    async run({ open, kind }) {
+      const p = await open('book', { at: 1 });
+      const b = await p.box();
+      const y = b.top + b.height * 0.7;
+      const x = b.left + b.width * 0.8;
+      await p.pointer(kind, [{ type: 'down', x, y }, { type: 'move', x: x - 400, y }, { type: 'up', x: x - 400, y }]);
+      if (kind === 'mouse') await p.parkMouse();
+      await p.restsAt('3-4/6', '#page=3', 'the flick');
+      await assertShowsAsOpened(p, open, 'book', 3, 'after the flick');
+    },
+  },
+  {
+    // Seen in WebKitGTK: a spread of two half-turned pages was left at 7-8.
+    name: 'a tap during a key turn ends on a whole spread',
+    async run({ open }) {
+      const p = await open('long', { at: 5 });
+      const b = await p.box();
+      await p.press('ArrowRight');
+      await p.waitFor(() => window.__flip.getState() === 'flipping', null, 'the key turn to start');
+      await p.pointer('mouse', p.tapSteps(b.left + b.width * 0.75, b.top + b.height * 0.5));
+      await p.parkMouse();
+      // The tap turns once more, after the key's turn.
+      await p.restsAt('9-10/38', '#page=9', 'the tap');
+      await assertShowsAsOpened(p, open, 'long', 9, 'after the tap');
+    },
+  },
+  {
     name: 'a short drag released past the spine turns the page and plays its sound once',
     kinds: ['mouse', 'touch'],
     async run({ open, kind }) {
@@ -392,11 +448,51 @@ const CHECKS = [
   {
     name: 'the cover, the back cover and pages by number open from the address',
     async run({ open }) {
-      for (const [hash, label] of [['#page=cover', 'Cover'], ['#page=back', 'Back cover'], ['#page=6', '5-6/6'], ['#page=99', 'Cover']]) {
+      for (const [hash, label] of [['#page=cover', 'Cover'], ['#page=back', 'Back cover'], ['#page=6', '5-6/6'], ['#page=7', 'Back cover'], ['#page=99', 'Cover']]) {
         const p = await open('book', { hash });
         assert.equal(await p.label(), label, hash);
         await p.close();
       }
+    },
+  },
+  // A jump asked for while a turn is under way goes where it was asked,
+  // once that turn is over. The short waits are part of the input: the
+  // second key or address comes while the first turn is still animating.
+  ...[
+    { first: ['End'], after: 150, then: ['Home'], label: 'Cover', hash: '#page=cover' },
+    { first: ['Home'], after: 150, then: ['End'], label: 'Back cover', hash: '#page=back' },
+    { first: ['ArrowRight'], after: 100, then: ['Home'], label: 'Cover', hash: '#page=cover' },
+    { first: '#page=back', after: 150, then: '#page=cover', label: 'Cover', hash: '#page=cover' },
+    { first: '#page=30', after: 150, then: '#page=5', label: '5-6/38', hash: '#page=5' },
+  ].map(({ first, after, then, label, hash }) => {
+    const inputs = [first, then].map((input) => (Array.isArray(input) ? input.join('+') : input)).join(`, ${after} ms, `);
+    return {
+      name: `a jump asked for while a turn animates lands where it was asked, at 9-10: ${inputs}`,
+      async run({ open }) {
+        const p = await open('long', { at: 9 });
+        // Away from the corners, where a mouse left over the book would
+        // make the engine peek once the jump has landed.
+        await p.parkMouse();
+        assert.equal(await p.label(), '9-10/38');
+        const send = (input) => (Array.isArray(input) ? p.press(...input)
+          : p.evaluate((address) => { location.hash = address; }, input));
+        await send(first);
+        await p.waitFor(() => window.__flip.getState() === 'flipping', null, 'the first turn to start');
+        await new Promise((resolve) => setTimeout(resolve, after));
+        await send(then);
+        await p.restsAt(label, hash, inputs);
+      },
+    };
+  }),
+  {
+    name: 'the back cover opens by its number too, and keeps that address',
+    async run({ open }) {
+      const p = await open('long', { hash: '#page=39' });
+      assert.equal(await p.label(), 'Back cover');
+      assert.equal(await p.evaluate(() => location.hash), '#page=39');
+      await p.turnTo(['Home'], 'Cover');
+      await p.evaluate(() => { location.hash = '#page=39'; });
+      await p.restsAt('Back cover', '#page=39', 'the address #page=39');
     },
   },
   {
@@ -438,24 +534,14 @@ const CHECKS = [
 ];
 
 /**
- * Registers every check for `engineName`, started once by `startEngine`;
- * checks that do not run in this engine are listed as skipped.
+ * Opens books by name from `urls` in `engine` (one of the book drivers),
+ * each wrapped with the steps the checks share; `closeAll` closes every
+ * book it opened.
  */
-export function runBookChecks(engineName, startEngine) {
-  let engine;
-  let books;
+export function bookOpener(engine, urls) {
   const pages = [];
-  before(async () => {
-    books = await writeBooks();
-    engine = await startEngine();
-  });
-  after(async () => {
-    await engine?.close();
-    books?.folder.cleanup();
-  });
-
   async function open(name, { at = 0, hash = '', reducedMotion = false, framed = false } = {}) {
-    const url = books.urls[name];
+    const url = urls[name];
     const page = bookPage(await engine.open(url + hash, { viewport: VIEWPORT, reducedMotion }), url);
     pages.push(page);
     if (framed) {
@@ -465,11 +551,38 @@ export function runBookChecks(engineName, startEngine) {
     await page.ready();
     if (at) {
       await page.evaluate((index) => window.__flip.turnToPage(index), at);
-      await page.waitFor(() => window.__flip.getState() === 'read', null, 'the book to rest');
+      // The engine draws the spread it turned to at its next frame.
+      await page.waitFor((index) => {
+        const shown = document.querySelectorAll('#book .page')[index];
+        return window.__flip.getState() === 'read' && shown && shown.getBoundingClientRect().width > 0;
+      }, at, 'the book to show its page');
     }
     await page.textReady();
     return page;
   }
+  async function closeAll() {
+    while (pages.length) await pages.pop().close().catch(() => {});
+  }
+  return { open, closeAll };
+}
+
+/**
+ * Registers every check for `engineName`, started once by `startEngine`;
+ * checks that do not run in this engine are listed as skipped.
+ */
+export function runBookChecks(engineName, startEngine) {
+  let engine;
+  let books;
+  let opener;
+  before(async () => {
+    books = await writeBooks();
+    engine = await startEngine();
+    opener = bookOpener(engine, books.urls);
+  });
+  after(async () => {
+    await engine?.close();
+    books?.folder.cleanup();
+  });
 
   for (const check of CHECKS) {
     for (const book of check.books ?? [null]) {
@@ -482,9 +595,9 @@ export function runBookChecks(engineName, startEngine) {
         const todo = check.knownFaults?.[engineName] ?? false;
         test(title, { skip, todo }, async (t) => {
           try {
-            await check.run({ open, kind, book, skip: (why) => t.skip(why) });
+            await check.run({ open: opener.open, kind, book, skip: (why) => t.skip(why) });
           } finally {
-            while (pages.length) await pages.pop().close().catch(() => {});
+            await opener.closeAll();
           }
         });
       }

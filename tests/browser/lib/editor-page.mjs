@@ -1,12 +1,14 @@
 // Drives the editor page in Chromium for the editor's browser tests: opening
 // it, handing it files through its pickers and drops, and reading back the
 // page grid, the status line and the busy overlay.
+import '../../lib/current-build.mjs';
 import { execFileSync } from 'node:child_process';
 import { encodePng } from './png.mjs';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveFolder } from './serve.mjs';
 import { gridPictureColours, inkOfColour } from './grid-pictures.mjs';
+import { batchHasEnded, readPageNames, readStatus, recordBusySteps, watchBatchEnd } from './editor-state.mjs';
 
 export const WEB_ROOT = fileURLToPath(new URL('../../../build/web', import.meta.url));
 const POLICY_TOOL = fileURLToPath(new URL('../../../build/cmake/tests/vellumo-page-policy', import.meta.url));
@@ -60,7 +62,7 @@ export function pngFile(name, width = 30, height = 40) {
 
 /** Names of the pages, in grid order. */
 export function pageNames(page) {
-  return page.$$eval('#grid .thumb', (thumbs) => thumbs.map((thumb) => thumb.title));
+  return page.evaluate(readPageNames);
 }
 
 /**
@@ -99,66 +101,28 @@ export async function inkOf(page, index, box) {
   return inkOfColour((await page.evaluate(gridPictureColours, box))[index]);
 }
 
-/**
- * The status line the user sees: the sidebar's in the editor view, its
- * twin under the drop zone while the book is empty.
- */
-export function statusOf(page) {
-  return page.evaluate(() => {
-    const lines = ['status', 'welcome-status'].map((id) => document.getElementById(id));
-    const shown = (line) => getComputedStyle(line).display !== 'none' && !line.closest('[hidden]');
-    const line = lines.find(shown) ?? lines[0];
-    return {
-      text: line.textContent,
-      kind: line.classList.contains('status--error') ? 'error' : line.classList.contains('status--ok') ? 'ok' : 'plain',
-      shown: shown(line),
-    };
-  });
+/** The status line the user sees: its text, kind and whether it shows. */
+export async function statusOf(page) {
+  const { text, kind, shown } = await page.evaluate(readStatus);
+  return { text, kind, shown };
 }
 
-/**
- * Records every state the busy overlay shows ("title|detail", or "hidden")
- * into window.__busySteps, for `busySteps` to read.
- */
+/** Records every state the busy overlay shows, for `busySteps` to read. */
 export function recordBusy(page) {
-  return page.evaluate(() => {
-    window.__busySteps = [];
-    const busy = document.getElementById('busy');
-    const record = () => {
-      const step = busy.hidden ? 'hidden'
-        : `${document.getElementById('busy-text').textContent}|${document.getElementById('busy-detail').textContent}`;
-      if (window.__busySteps.at(-1) !== step) window.__busySteps.push(step);
-    };
-    new MutationObserver(record).observe(busy, { attributes: true, childList: true, characterData: true, subtree: true });
-  });
+  return page.evaluate(recordBusySteps);
 }
 
 export function busySteps(page) {
   return page.evaluate(() => window.__busySteps);
 }
 
-/**
- * Watches for the end of the next batch: the overlay hidden again (setting
- * the attribute is recorded even when it was already hidden) or, for a
- * batch that never shows it, a new status text.
- */
+/** Watches for the end of the next batch, for `batchEnded` to wait on. */
 export function watchBatch(page) {
-  return page.evaluate(() => {
-    window.__batchEnded = false;
-    const busy = document.getElementById('busy');
-    const observer = new MutationObserver(() => {
-      if (busy.hidden) {
-        window.__batchEnded = true;
-        observer.disconnect();
-      }
-    });
-    observer.observe(busy, { attributes: true, attributeFilter: ['hidden'] });
-    observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
-  });
+  return page.evaluate(watchBatchEnd);
 }
 
 export function batchEnded(page) {
-  return page.waitForFunction(() => window.__batchEnded, null, { timeout: 180_000 });
+  return page.waitForFunction(batchHasEnded, null, { timeout: 180_000 });
 }
 
 /** Feeds files to one of the pickers and waits until the batch has ended. */

@@ -2,6 +2,7 @@
 // current display and drives it: evaluate script in a window, read window
 // state, script the save dialog, file choosers and URL opener, close windows.
 // Needs a display (the gui tests run under xvfb-run).
+import '../../lib/current-build.mjs';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';

@@ -12,6 +12,7 @@ import { WATCH_BOOK_SOURCE } from '../../browser/lib/engines/watch.mjs';
 const viewerPath = join(dirname(fileURLToPath(import.meta.url)), '..', 'book-viewer.py');
 const REPLY_TIMEOUT_MS = 60000;
 const MOVE_PAUSE_S = 0.016;
+const INPUT_TIMEOUT_MS = 15000;
 
 const X_KEYS = {
   ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
@@ -73,14 +74,29 @@ export async function startWebKit() {
       xdotool(['windowfocus', '--sync', xid]);
       await viewer.send('load', { url });
       const at = (x, y) => ['mousemove', '--window', xid, Math.round(x), Math.round(y)];
+      const evaluate = async (fn, arg) =>
+        (await viewer.send('call', { body: `return (${fn})(${JSON.stringify(arg ?? null)});` })).value;
+      const pressesAndReleases = () => evaluate(() => window.__book.pressesAndReleases +
+        (window.__book.frame ? window.__book.frame.pressesAndReleases : 0));
+      const keysSeen = () => evaluate(() => window.__book.keys.length + (window.__book.frame ? window.__book.frame.keys : 0));
+      // Runs xdotool with `args`, then waits until `count()` has grown by `expected`.
+      async function sendAndWait(args, count, expected, what) {
+        const before = expected ? await count() : 0;
+        xdotool(args);
+        for (const start = Date.now(); expected && await count() < before + expected;) {
+          if (Date.now() - start > INPUT_TIMEOUT_MS) throw new Error(`the page did not get the ${expected} ${what} sent`);
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      }
       return {
         consoleLines: viewer.consoleLines,
-        async evaluate(fn, arg) {
-          const { value } = await viewer.send('call', { body: `return (${fn})(${JSON.stringify(arg ?? null)});` });
-          return value;
-        },
+        evaluate,
         // One xdotool run per gesture, so it is as quick as a real hand,
-        // with moves a frame apart as a hand gives them.
+        // with moves a frame apart as a hand gives them. xdotool returns once
+        // the X server has the input, before the page has it: the gesture is
+        // done when the page has seen each of its presses and releases (in
+        // the book, or in a book framed by the page), so that no check reads
+        // the book before its input arrived.
         async pointer(kind, steps) {
           if (kind !== 'mouse') throw new Error('WebKitGTK has no touch input here');
           const args = [];
@@ -90,11 +106,12 @@ export async function startWebKit() {
             if (type === 'down') args.push('mousedown', 1);
             if (type === 'up') args.push('mouseup', 1);
           }
-          xdotool(args);
+          await sendAndWait(args, pressesAndReleases, steps.filter(({ type }) => type !== 'move').length, 'presses and releases');
         },
+        // Likewise a key is pressed once the page (or the book it frames) has it.
         async press(key, modifiers = []) {
           const name = [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+');
-          xdotool(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', name]);
+          await sendAndWait(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', name], keysSeen, 1 + modifiers.length, 'keys');
         },
         async wheel(x, y, deltaY, modifiers = []) {
           const clicks = Math.max(1, Math.round(Math.abs(deltaY) / 100));

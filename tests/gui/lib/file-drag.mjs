@@ -47,3 +47,23 @@ export async function holdFileDrag(main, paths) {
     throw error;
   }
 }
+
+/**
+ * Drags `paths` onto the middle of the test host's main window and holds
+ * the button there until the editor has seen the drag come in (its drop
+ * zone lit), moving a little as a hand does. Resolves with `drop()`.
+ */
+export async function holdDragOverEditor(host, paths) {
+  const main = await host.waitFor(async () => {
+    const state = await host.windowState('main');
+    return state.visible && state.x !== undefined && state;
+  });
+  const { x, y, drop } = await holdFileDrag(main, paths);
+  let step = 0;
+  await host.waitFor(() => {
+    step += 1;
+    xdotool('mousemove', Math.round(x + (step % 2) * 6), Math.round(y + (step % 3) * 6));
+    return host.evaluate('main', () => document.getElementById('dropzone').classList.contains('is-over'));
+  }, { timeout: 15_000, interval: 200 }).catch(() => {});
+  return drop;
+}

@@ -1,5 +1,6 @@
 // What an installed Vellumo consists of, and running the project's own
 // commands (make, dpkg-deb, ...) from the tests.
+import '../../lib/current-build.mjs';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readdirSync, realpathSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -14,6 +15,8 @@ export function installedFiles(prefix) {
   return [
     `${prefix}/bin/vellumo`,
     `${prefix}/share/applications/${APP_ID}.desktop`,
+    `${prefix}/share/doc/vellumo/changelog.gz`,
+    `${prefix}/share/doc/vellumo/copyright`,
     ...ICON_SIZES.map((size) => `${prefix}/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png`),
     `${prefix}/share/icons/hicolor/scalable/apps/${APP_ID}.svg`,
     `${prefix}/share/man/man1/vellumo.1.gz`,

@@ -1,4 +1,5 @@
-// Deep links: #page=N as the indicator counts, #page=cover and #page=back.
+// Deep links: #page=N as the indicator counts, #page=cover and #page=back
+// (the back cover's own number names it too).
 // The book opens at the page its address names, the address follows every
 // turn, and an address changed by a link or by hand turns the book there.
 
@@ -18,7 +19,8 @@ function addressIndex(hash) {
   if (match[1] === 'cover') return 0;
   if (match[1] === 'back') return HAS_BACK ? LAST : -1;
   var page = parseInt(match[1], 10);
-  return page >= 1 && page <= CONTENT_PAGES ? page : -1;
+  // The back cover is also reached by its number, as its place in the book.
+  return page >= 1 && (page <= CONTENT_PAGES || (HAS_BACK && page === LAST)) ? page : -1;
 }
 
 function addressOf(index) {
@@ -38,8 +40,9 @@ function writeAddress(index) {
 }
 
 // Keeps the address naming a page on screen. A bare address stays bare
-// until the first turn.
+// until the first turn, and one that names a jump still to come stays.
 function followAddress(shown) {
+  if (pendingJump >= 0) return;
   var named = readAddress();
   if (named >= shown.first && named <= shown.last) return;
   if (named < 0 && shown.first === 0 && !ADDRESS_PATTERN.test(window.location.hash)) return;

@@ -71,14 +71,18 @@ function restAfterGesture(checksLeft) {
 
 // Released short of a swipe: the engine returns the fold, or completes the
 // turn when the page was dragged past the spine. That turn never passes
-// through "flipping", so its sound is played here.
+// through "flipping", so its sound is played here. A release whose press the
+// engine never saw move (WebKitGTK can deliver it before the move) has
+// nothing to settle: told of it, the engine would start a turn of its own
+// from the release point, and where no page lies that way it would drop
+// its calculation with the page it had drawn still half-turned.
 function settleFold(gesture, end) {
   var fold = foldUnderWay();
-  if (!fold && flip.getState() === 'user_fold') {
+  if (!fold) {
     abandonFold(gesture);
     return;
   }
-  var turns = fold !== null && fold.getPosition().x <= 0;
+  var turns = fold.getPosition().x <= 0;
   flip.userStop(end, false);
   if (turns) playTurnSound();
 }

@@ -8,6 +8,13 @@ var INSTANT_TURN_MS = 1;
 
 var motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 
+// The page of the latest jump asked for while the engine was busy, made
+// once it is at rest; -1 for none. The engine takes a jump by moving to the
+// spread next to it and turning from there, and a turn under way would
+// complete from that spread instead of its own.
+var pendingJump = -1;
+var watchingRest = false;
+
 // The pages on screen: the right-hand page of a spread is the last one.
 function shownPages() {
   var index = flip.getCurrentPageIndex();
@@ -21,8 +28,10 @@ function canTurn(forward) {
 }
 
 // Asked of the engine only where there is a page: its own refusal clears
-// a fold under way and leaves it drawn half-turned.
+// a fold under way and leaves it drawn half-turned. A turn is newer than
+// any jump still waiting, which it replaces.
 function turn(forward) {
+  pendingJump = -1;
   if (!canTurn(forward)) return;
   if (forward) flip.flipNext();
   else flip.flipPrev();
@@ -38,11 +47,39 @@ function turnPrev() {
   turn(false);
 }
 
-// One animated turn straight to the spread that holds page `index`.
+function engineBusy() {
+  var state = flip.getState();
+  return state === 'flipping' || state === 'user_fold';
+}
+
+// One animated turn straight to the spread that holds page `index`, now or,
+// while the engine turns or folds, once it is at rest.
 function goTo(index) {
   resetZoom(true);
   if (HAS_LAYERS) fitAround(index, index + 1);
+  if (engineBusy()) {
+    pendingJump = index;
+    watchRest();
+    return;
+  }
+  pendingJump = -1;
   flip.flip(index);
+}
+
+// Follows the engine's state from the first jump that has to wait on.
+function watchRest() {
+  if (watchingRest) return;
+  watchingRest = true;
+  flip.on('changeState', onEngineState);
+}
+
+// The engine reports rest before it has put its turn away, so the jump
+// waits for that to end.
+function onEngineState(event) {
+  if (event.data !== 'read' || pendingJump < 0) return;
+  setTimeout(function () {
+    if (pendingJump >= 0 && !engineBusy()) goTo(pendingJump);
+  }, 0);
 }
 
 function prefersReducedMotion() {

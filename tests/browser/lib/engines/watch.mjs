@@ -13,12 +13,17 @@ export const WATCH_BOOK = () => {
   document.addEventListener('securitypolicyviolation', (event) => {
     log.violations.push(event.violatedDirective + ' ' + event.blockedURI);
   });
-  // The last pointer events, for a message when a gesture goes wrong.
+  // The last pointer events, for a message when a gesture goes wrong, and
+  // how many presses and releases arrived, for drivers whose input reaches
+  // the page after their call returns.
   log.pointers = [];
+  log.pressesAndReleases = 0;
   for (const type of ['pointerdown', 'pointerup', 'pointercancel']) {
     window.addEventListener(type, (event) => {
+      log.pressesAndReleases += 1;
       log.pointers.push(`${type.slice(7)} ${event.pointerType} ${event.pointerId} ${Math.round(event.clientX)},${Math.round(event.clientY)}`);
       if (log.pointers.length > 20) log.pointers.shift();
+      if (framed()) report();
     }, true);
   }
   // When the book was shown, and when each text layer was complete, for
@@ -63,6 +68,7 @@ export const WATCH_BOOK = () => {
       ready: document.body.classList.contains('is-ready'),
       label: indicator ? indicator.textContent : '',
       keys: log.keys.length,
+      pressesAndReleases: log.pressesAndReleases,
     } }, '*');
   };
   window.addEventListener('DOMContentLoaded', () => {

@@ -1,0 +1,622 @@
+// One table of editor checks that runs in Chromium (browser.editor-chromium)
+// and in the real host with its WebKitGTK (gui.editor-host). Each check is
+// one row of CHECKS: { name, run, notIn?, knownFaults? }. `notIn` maps an
+// engine to why the row cannot run there (it shows as skipped, with that
+// reason); `knownFaults` maps an engine to a fault seen there and not fixed
+// yet (the row runs and reports as a to-do). `run({ editor, files, engine,
+// t, todo })` gets a fresh editor, a folder of its own for the files it
+// makes, the engine, and the row's test context and to-do (for subtests). Visual outcomes are judged on pixels: the grid's pictures or the
+// window's screenshot.
+//
+// A driver (lib/editor-chromium.mjs, ../../gui/lib/editor-host.mjs) starts
+// once per run with { viewport } and gives { name, open(), close(),
+// startBookEngine }; startBookEngine starts the book checks' driver of the
+// same engine, for opening made books. open() gives an editor page with:
+//   evaluate(fn, arg)        run fn(arg) in the editor page, resolve its JSON value
+//   click(selector)          a real click on the element's middle
+//   press(key, modifiers)    a real key ('Delete', 'ArrowLeft', 'z' with ['Control'], …)
+//   type(text)               real typing into the focused element
+//   choose(trigger, paths)   run trigger(), which opens a file chooser, and choose paths in it
+//   drop(paths)              drop files and folders from outside onto the window
+//   save(trigger, path)      run trigger(), which saves a book, and save it to path;
+//                            resolves with the name the status line shows for it
+//   screenshot()             the window as decoded RGBA ({ width, height, data })
+//   pageErrors()             uncaught errors of the page so far
+//   close()
+// The table wraps it (editorPage below) with what the rows share: waiting
+// on a state, the page names, status and busy overlay, picking and dropping
+// as a whole batch, creating and previewing a book.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, watchBatchEnd } from './editor-state.mjs';
+import { gridPictureColours, inkOfColour } from './grid-pictures.mjs';
+import { png } from './editor-page.mjs';
+import {
+  LETTER, PHOTO_LEFT, PHOTO_RIGHT, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
+} from './pdf-fixtures.mjs';
+import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './scan-fixtures.mjs';
+import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './font-fixtures.mjs';
+import { bookPageSources } from './create-fixtures.mjs';
+import { bookOpener } from './book-checks.mjs';
+import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
+import { extrasPdf } from '../../fixtures/pdf-extras.mjs';
+
+export const ENGINES = ['chromium', 'host'];
+// The host's main window opens at this size; Chromium shows the same.
+const VIEWPORT = { width: 1100, height: 760 };
+const WAIT_MS = 60_000;
+const IMPORT_MS = 300_000;
+// A corner of the page that every PDF fixture leaves empty.
+const BLANK = [0.6, 0.8, 0.95, 0.95];
+const DANGER_RGB = [239, 125, 125];
+const INCOMPLETE = 'the image is incomplete; the file may have been cut off.';
+
+/** Wraps a driver's editor with the steps the rows share. */
+function editorPage(driver) {
+  const clickOn = (trigger) => (typeof trigger === 'string' ? () => driver.click(trigger) : trigger);
+  const e = {
+    ...driver,
+    async waitFor(fn, arg, what, timeout = WAIT_MS) {
+      const start = Date.now();
+      for (;;) {
+        const value = await driver.evaluate(fn, arg);
+        if (value) return value;
+        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    },
+    pages: () => driver.evaluate(readPageNames),
+    async status() {
+      const { text, kind, shown } = await driver.evaluate(readStatus);
+      return { text, kind, shown };
+    },
+    busy: () => driver.evaluate(readBusy),
+    title: () => driver.evaluate(() => document.getElementById('title').value),
+    view: () => driver.evaluate(() => (document.getElementById('welcome').hidden ? 'editor' : 'welcome')),
+    recordBusy: () => driver.evaluate(recordBusySteps),
+    busySteps: () => driver.evaluate(() => window.__busySteps),
+    /** Runs `action`, which starts a batch, and waits for the batch to end. */
+    async importing(action) {
+      await driver.evaluate(watchBatchEnd);
+      await action();
+      await e.waitFor(batchHasEnded, null, 'the batch to end', IMPORT_MS);
+    },
+    /** Chooses `paths` with a picker (`trigger`: a selector to click, or a function) as one batch. */
+    pick: (trigger, paths) => e.importing(() => driver.choose(clickOn(trigger), paths)),
+    dropFiles: (paths) => e.importing(() => driver.drop(paths)),
+    /** Sets a switch or the title as the user would, so the editor's own handlers run. */
+    setControl: (id, value) => driver.evaluate(([target, next]) => {
+      const control = document.getElementById(target);
+      if (typeof next === 'boolean') control.checked = next;
+      else control.value = next;
+      control.dispatchEvent(new Event('input', { bubbles: true }));
+      control.dispatchEvent(new Event('change', { bubbles: true }));
+      return true;
+    }, [id, value]),
+    /** The darkness of each grid picture inside `box` (fractions of the picture): 0 white, 1 black. */
+    inkOfPages: async (box) => (await driver.evaluate(gridPictureColours, box)).map(inkOfColour),
+    coloursOfPages: (box) => driver.evaluate(gridPictureColours, box),
+    /**
+     * "Create Flipbook" (or `trigger`) saved to `path`; resolves with the
+     * status line and the name it shows once the run has ended.
+     */
+    async create(path, trigger = '#generate') {
+      await driver.evaluate(() => {
+        for (const id of ['status', 'welcome-status']) document.getElementById(id).textContent = '';
+        return true;
+      });
+      const name = await driver.save(clickOn(trigger), path);
+      await e.waitFor(() => !document.getElementById('generate').disabled && document.getElementById('status').textContent !== '',
+        null, 'the book to be saved');
+      return { name, status: await e.status(), html: readFileSync(path, 'utf8') };
+    },
+    /** Opens the preview (`trigger`: a selector or a function) and waits for its book to load. */
+    async preview(trigger = '#preview') {
+      await driver.evaluate(() => {
+        window.__previewLoaded = false;
+        document.getElementById('preview-frame').addEventListener('load', () => { window.__previewLoaded = true; }, { once: true });
+        return true;
+      });
+      await clickOn(trigger)();
+      await e.waitFor(() => !document.getElementById('preview-layer').hidden && window.__previewLoaded, null, 'the preview to load');
+    },
+    /** Waits until the window shows `rgb` over at least `share` of `box` (default: the whole window). */
+    async shows(rgb, share, what, box = null) {
+      const start = Date.now();
+      for (;;) {
+        const shot = await driver.screenshot();
+        const seen = colourShare(shot, rgb, box ?? { left: 0, top: 0, width: shot.width, height: shot.height });
+        if (seen >= share) return seen;
+        if (Date.now() - start > WAIT_MS) {
+          if (process.env.SHOT) writeFileSync(process.env.SHOT, (await import('pngjs')).PNG.sync.write(shot));
+          throw new Error(`${what}: ${(seen * 100).toFixed(2)} % of the pixels, not ${share * 100} %`);
+        }
+      }
+    },
+  };
+  return e;
+}
+
+/** Share of the pixels inside `box` within 40 of `rgb` on every channel. */
+function colourShare(shot, rgb, box) {
+  let hits = 0;
+  let all = 0;
+  for (let y = Math.max(0, Math.floor(box.top)); y < Math.min(shot.height, box.top + box.height); y++) {
+    for (let x = Math.max(0, Math.floor(box.left)); x < Math.min(shot.width, box.left + box.width); x++) {
+      const i = (y * shot.width + x) * 4;
+      all += 1;
+      if (rgb.every((v, c) => Math.abs(shot.data[i + c] - v) <= 40)) hits += 1;
+    }
+  }
+  return hits / Math.max(1, all);
+}
+
+/** A folder of the row's own for the files it hands the editor. */
+function filesFolder(root) {
+  const dir = mkdtempSync(join(root, 'row-'));
+  return {
+    dir,
+    /** Writes `bytes` (or a promise of them) at `name` inside the folder; resolves with its path. */
+    async put(name, bytes) {
+      const path = join(dir, name);
+      mkdirSync(dirname(path), { recursive: true });
+      writeFileSync(path, await bytes);
+      return path;
+    },
+  };
+}
+
+const text = (words = 'not an image') => Buffer.from(words);
+const jpeg = (width, height, fill = 'plasma:fractal') =>
+  execFileSync('convert', ['-size', `${width}x${height}`, fill, 'jpg:-'], { maxBuffer: 64 << 20 });
+
+/** The size, [width, height], of a JPEG data URL, read from its frame header. */
+function jpegSize(dataUrl) {
+  const bytes = Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
+  for (let i = 2; i < bytes.length;) {
+    const marker = bytes[i + 1];
+    if (marker >= 0xc0 && marker <= 0xc3) return [bytes.readUInt16BE(i + 7), bytes.readUInt16BE(i + 5)];
+    i += 2 + bytes.readUInt16BE(i + 2);
+  }
+  throw new Error('no JPEG frame header');
+}
+const letters = (list) => list.map((name) => name[0]).join('');
+
+/** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
+async function assertErrorShown(editor, text, what) {
+  assert.deepEqual(await editor.status(), { text, kind: 'error', shown: true }, what);
+  const { box } = await editor.evaluate(readStatus);
+  const seen = colourShare(await editor.screenshot(), DANGER_RGB, box);
+  assert.ok(seen > 0.02, `${what}: the message is on the screen (${(seen * 100).toFixed(1)} % of its box in the danger colour)`);
+}
+
+const CHECKS = [
+  {
+    name: 'images chosen with "Choose Files" come in name order, numbers as numbers, kept byte for byte, with no title',
+    async run({ editor, files }) {
+      const paths = [
+        await files.put('page10.png', png(10, 11)), await files.put('Page1.png', png(20, 21)), await files.put('page2.png', png(30, 31)),
+      ];
+      await editor.recordBusy();
+      await editor.pick('#pick-files', paths);
+      assert.deepEqual(await editor.pages(), ['Page1.png', 'page2.png', 'page10.png']);
+      assert.deepEqual(await editor.busySteps(), ['Importing images…|3 images', 'hidden']);
+      assert.equal(await editor.title(), '', 'single images suggest no title');
+      const { html } = await editor.create(join(files.dir, 'book.html'));
+      assert.deepEqual(bookPageSources(html), [png(20, 21), png(30, 31), png(10, 11)].map((bytes) => `data:image/png;base64,${bytes.toString('base64')}`));
+    },
+  },
+  {
+    name: '"Add Folder" takes the folder with its subfolders, sorted by file name alone, titled after the folder',
+    async run({ editor, files }) {
+      await files.put('Holiday/beach 10.png', png(20, 30));
+      await files.put('Holiday/beach 9.png', png(20, 30));
+      await files.put('Holiday/evening/Beach 1.png', png(20, 30));
+      await files.put('Holiday/notes.txt', text());
+      await editor.pick('#pick-folder', [join(files.dir, 'Holiday')]);
+      assert.deepEqual(await editor.pages(), ['Beach 1.png', 'beach 9.png', 'beach 10.png']);
+      assert.equal(await editor.title(), 'Holiday');
+      assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
+    },
+  },
+  {
+    name: 'the first batch\'s first PDF names the book; a typed title, or a later batch, is never replaced',
+    async run({ editor, files }) {
+      const report = await files.put('Annual Report.PDF', makePdf([LETTER]));
+      const image = await files.put('z.png', png(10, 10));
+      await editor.pick('#pick-files', [image, report]);
+      assert.equal(await editor.title(), 'Annual Report');
+      await editor.setControl('title', '');
+      await editor.pick('#add-more', [await files.put('Later.pdf', makePdf([LETTER]))]);
+      assert.equal(await editor.title(), '', 'only the first batch suggests a title');
+      // White space alone counts as a typed title; the field is filled
+      // directly while the book is empty (it sits in the hidden editor view).
+      await editor.click('#reset');
+      for (const typed of ['My own', '  ']) {
+        await editor.setControl('title', typed);
+        await editor.pick('#pick-folder', [files.dir]);
+        assert.equal(await editor.title(), typed);
+        await editor.click('#reset');
+      }
+    },
+  },
+  {
+    name: 'files and a folder dropped from outside land as one batch, the folder walked, with no title; later drops go to the end',
+    knownFaults: {
+      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
+    },
+    async run({ editor, files }) {
+      const paths = [await files.put('b.png', png(10, 10)), await files.put('a.png', png(10, 10)), await files.put('x.txt', text())];
+      await files.put('Trip/p10.png', png(10, 10));
+      await files.put('Trip/day1/p2.png', png(10, 10));
+      await files.put('Trip/day1/deeper/P1.png', png(10, 10));
+      await files.put('Trip/p3.png', png(10, 10));
+      await editor.dropFiles([...paths, join(files.dir, 'Trip')]);
+      assert.deepEqual(await editor.pages(), ['a.png', 'b.png', 'P1.png', 'p2.png', 'p3.png', 'p10.png']);
+      assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
+      assert.equal(await editor.title(), '', 'a drop suggests no title');
+      await editor.dropFiles([await files.put('0.png', png(10, 10))]);
+      assert.equal((await editor.pages()).at(-1), '0.png');
+    },
+  },
+  {
+    name: 'a batch gives its PDFs first, in name order, then its images, after the pages already there',
+    knownFaults: {
+      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
+    },
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', [await files.put('first.png', png(10, 10))]);
+      const batch = [
+        await files.put('b.jpg', jpeg(16, 12)), await files.put('ch10.pdf', makePdf([LETTER])),
+        await files.put('Ch2.pdf', makePdf([LETTER, LETTER])), await files.put('ch1.pdf', makePdf([LETTER])),
+        await files.put('c.png', png(10, 10)),
+      ];
+      await editor.pick('#add-more', batch);
+      assert.deepEqual(await editor.pages(), ['first.png', 'ch1 p1', 'Ch2 p1', 'Ch2 p2', 'ch10 p1', 'b.jpg', 'c.png']);
+      // The same file chosen again is a new selection and a new page.
+      await editor.pick('#add-more', [batch[4]]);
+      await editor.pick('#add-more', [batch[4]]);
+      assert.deepEqual((await editor.pages()).slice(-3), ['c.png', 'c.png', 'c.png']);
+    },
+  },
+  {
+    name: 'photos and scans (CCITT G4, JPEG 2000, JBIG2) are drawn by the page workers, under the app\'s policy',
+    async run({ editor, files }) {
+      await editor.evaluate(() => {
+        window.__violations = [];
+        document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+        return true;
+      });
+      await editor.pick('#pick-files', [
+        await files.put('photo.pdf', photoPdf()), await files.put('scan g4.pdf', ccittScan()),
+        await files.put('scan jbig2.pdf', jbig2Scan()), await files.put('scan jpeg2000.pdf', jpeg2000Scan()),
+      ]);
+      assert.deepEqual(await editor.pages(), ['photo p1', 'scan g4 p1', 'scan jbig2 p1', 'scan jpeg2000 p1']);
+      const ink = await editor.inkOfPages(SCAN_INK);
+      for (const [index, name] of ['scan g4', 'scan jbig2', 'scan jpeg2000'].entries()) {
+        assert.ok(ink[index + 1] > 0.02, `${name} drawn (ink ${ink[index + 1].toFixed(3)})`);
+      }
+      const blank = await editor.inkOfPages(BLANK);
+      assert.ok(blank.every((value) => value < 0.01), `white where the pages are empty: ${blank}`);
+      // The photo's JPEG keeps the colours of its two halves.
+      const [red] = await editor.coloursOfPages(PHOTO_LEFT);
+      const [blue] = await editor.coloursOfPages(PHOTO_RIGHT);
+      assert.ok(red[0] > 170 && red[1] < 70 && red[2] < 70, `red half: ${red}`);
+      assert.ok(blue[2] > 170 && blue[0] < 70 && blue[1] < 100, `blue half: ${blue}`);
+      assert.deepEqual(await editor.evaluate(() => ({
+        violations: window.__violations,
+        // PDF.js runs in the page workers only, never in the page itself.
+        pageThreadPdfjs: 'pdfjsWorker' in globalThis,
+      })), { violations: [], pageThreadPdfjs: false });
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+    },
+  },
+  {
+    name: 'text in CID (CMap and Identity), TrueType, Type3 and standard fonts is drawn, with no warning',
+    async run({ editor, files }) {
+      const cases = [
+        ['font cid cmap.pdf', cidCmapPdf()], ['font cid identity.pdf', cidIdentityPdf()], ['font standard.pdf', standardFontPdf()],
+        ['font truetype.pdf', trueTypePdf()], ['font type3.pdf', type3Pdf()],
+      ];
+      const paths = [];
+      for (const [name, bytes] of cases) paths.push(await files.put(name, bytes));
+      await editor.pick('#pick-files', paths);
+      assert.deepEqual(await editor.pages(), cases.map(([name]) => `${name.slice(0, -4)} p1`));
+      const ink = await editor.inkOfPages(FONT_INK);
+      const blank = await editor.inkOfPages(BLANK);
+      cases.forEach(([name], index) => {
+        assert.ok(ink[index] > 0.02, `${name}: drawn (ink ${ink[index].toFixed(3)})`);
+        assert.ok(blank[index] < 0.01, `${name}: nothing where the page is empty`);
+      });
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+    },
+  },
+  {
+    name: 'a damaged, empty or cut-off file fails its whole batch with a message on the start screen',
+    async run({ editor, files }) {
+      const good = png(40, 40);
+      const photo = jpeg(120, 90);
+      const cases = [
+        ['broken.pdf', damagedPdf(), /^Could not read broken\.pdf: ./],
+        ['fake.pdf', text('just some text'), /^Could not read fake\.pdf: ./],
+        ['empty.pdf', pagelessPdf(), /^empty\.pdf has no pages\.$/],
+        ['empty.png', Buffer.alloc(0), 'Could not read empty.png: Could not decode image'],
+        ['letter.png', text('Dear reader, this is text.'), 'Could not read letter.png: Could not decode image'],
+        ['header.png', good.subarray(0, 40), `Could not read header.png: ${INCOMPLETE}`],
+        // Engines show these two as far as they go, the rest blank.
+        ['no end.png', good.subarray(0, good.length - 12), `Could not read no end.png: ${INCOMPLETE}`],
+        ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), `Could not read cut.jpg: ${INCOMPLETE}`],
+      ];
+      // A good PDF first: its pages are already made when the bad file fails.
+      const before = [await files.put('a good.pdf', makePdf([LETTER])), await files.put('a.png', png(20, 20))];
+      for (const [name, bytes, message] of cases) {
+        await editor.pick('#pick-files', [...before, await files.put(name, bytes)]);
+        assert.equal(await editor.view(), 'welcome', `${name}: nothing added`);
+        assert.equal(await editor.title(), '', `${name}: no title from a failed batch`);
+        assert.equal((await editor.busy()).shown, false);
+        const { text: shown } = await editor.status();
+        if (message instanceof RegExp) assert.match(shown, message, name);
+        await assertErrorShown(editor, message instanceof RegExp ? shown : message, name);
+      }
+      await editor.pick('#pick-files', [await files.put('notes.txt', text())]);
+      await assertErrorShown(editor, 'Only PNG, JPG or PDF files can be used.', 'only unusable files');
+      // In the editor view the book stays as it was.
+      await editor.pick('#pick-files', [await files.put('keep.png', good)]);
+      await editor.pick('#add-more', [before[1], await files.put('cut again.jpg', photo.subarray(0, 200))]);
+      assert.deepEqual(await editor.pages(), ['keep.png']);
+      await assertErrorShown(editor, `Could not read cut again.jpg: ${INCOMPLETE}`, 'in the editor view');
+    },
+  },
+  {
+    name: 'a protected PDF asks for its password until it opens; Cancel there fails the batch',
+    async run({ editor, files }) {
+      const locked = await files.put('locked.pdf', encryptedPdf());
+      const prompt = () => editor.waitFor(() => document.getElementById('password').open, null, 'the password prompt');
+      const closed = () => editor.waitFor(() => !document.getElementById('password').open, null, 'the prompt to close');
+      await editor.importing(async () => {
+        await editor.choose(() => editor.click('#pick-files'), [locked]);
+        await prompt();
+        assert.equal(await editor.evaluate(() => document.getElementById('password-text').textContent),
+          '“locked.pdf” is protected. Enter its password to import it.');
+        await editor.type('not it');
+        await editor.press('Enter');
+        await editor.waitFor(() => document.getElementById('password-error').textContent !== '', null, 'the wrong password to be told');
+        assert.deepEqual(await editor.evaluate(() => [
+          document.getElementById('password-error').textContent, document.getElementById('password-input').value,
+        ]), ['That password did not open it. Try again.', ''], 'the wrong password is cleared');
+        await editor.type('reader-secret');
+        await editor.press('Enter');
+        await closed();
+      });
+      assert.deepEqual(await editor.pages(), ['locked p1']);
+      assert.equal(await editor.title(), 'locked');
+
+      await editor.importing(async () => {
+        await editor.choose(() => editor.click('#add-more'), [locked, await files.put('z.png', png(10, 10))]);
+        await prompt();
+        await editor.click('#password-cancel');
+        await closed();
+      });
+      assert.deepEqual(await editor.pages(), ['locked p1']);
+      assert.deepEqual(await editor.status(), { text: 'Could not read locked.pdf: no password was given.', kind: 'error', shown: true });
+    },
+  },
+  {
+    name: 'Cancel ends an import in the middle of a page, adds nothing of the batch, and the next batch runs',
+    async run({ editor, files }) {
+      await editor.importing(async () => {
+        await editor.choose(() => editor.click('#pick-files'), [
+          await files.put('a quick.pdf', makePdf([LETTER])), await files.put('slow.pdf', slowPdf()), await files.put('z.png', png(10, 10)),
+        ]);
+        await editor.waitFor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1', null, 'the slow page');
+        await editor.click('#busy-cancel');
+      });
+      assert.deepEqual(await editor.status(), { text: 'Import cancelled.', kind: 'plain', shown: true });
+      assert.equal(await editor.view(), 'welcome', 'nothing added');
+      assert.equal(await editor.title(), '');
+      await editor.pick('#pick-files', [await files.put('next.pdf', makePdf([LETTER]))]);
+      assert.deepEqual(await editor.pages(), ['next p1']);
+    },
+  },
+  {
+    name: 'every change to the page list can be undone and redone by keys, Start Over included',
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', await Promise.all(['A', 'B', 'C'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
+      const order = async () => letters(await editor.pages());
+      const unfocus = () => editor.evaluate(() => (document.activeElement.blur(), true));
+      await editor.setControl('title', 'Summer');
+      await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
+      assert.equal(await order(), 'AC');
+      await unfocus();
+      await editor.press('z', ['Control']);
+      assert.equal(await order(), 'ABC', 'remove undone');
+      await editor.press('z', ['Control', 'Shift']);
+      assert.equal(await order(), 'AC', 'remove redone');
+      await editor.press('y', ['Control']);
+      assert.equal(await order(), 'AC', 'nothing more to redo');
+      await editor.press('z', ['Control']);
+
+      await editor.setControl('cover', '2');
+      assert.equal(await order(), 'CAB');
+      await unfocus();
+      await editor.press('z', ['Control']);
+      assert.equal(await order(), 'ABC', 'cover undone');
+
+      await editor.click('#reset');
+      assert.equal(await editor.view(), 'welcome');
+      await editor.press('z', ['Control']);
+      assert.equal(await order(), 'ABC', 'Start Over undone');
+      assert.equal(await editor.title(), 'Summer', 'with its title');
+      await editor.press('z', ['Control']);
+      assert.equal(await editor.view(), 'welcome', 'the import was one step');
+      await editor.press('z', ['Control', 'Shift']);
+      assert.equal(await order(), 'ABC', 'the import redone');
+    },
+  },
+  {
+    name: 'in the title field, undo and redo are the field\'s own and leave the pages alone',
+    knownFaults: { host: 'WebKitGTK binds no key to a text field\'s undo (Ctrl+Z leaves the typing in place)' },
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', await Promise.all(['A', 'B'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
+      await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
+      await editor.setControl('title', 'Summer');
+      await editor.click('#title');
+      await editor.press('End');
+      await editor.type('!');
+      await editor.press('z', ['Control']);
+      assert.equal(await editor.title(), 'Summer');
+      assert.deepEqual(await editor.pages(), ['A.png'], 'the removed page stays removed');
+      await editor.press('z', ['Control', 'Shift']);
+      assert.equal(await editor.title(), 'Summer!');
+    },
+  },
+  {
+    name: 'pages are focused, selected, moved and removed from the keyboard, and the shortcuts work',
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', await Promise.all(['A', 'B', 'C', 'D'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
+      const order = async () => letters(await editor.pages());
+      const focused = () => editor.evaluate(() => document.activeElement?.closest?.('.thumb')?.title?.[0] ?? '');
+      const selected = async () => letters(await editor.evaluate(() => [...document.querySelectorAll('#grid .thumb.is-selected')].map((t) => t.title)));
+      assert.equal(await focused(), 'A', 'an import puts the focus on its first page');
+      await editor.press('ArrowRight');
+      await editor.press('Enter');
+      assert.equal(await selected(), 'B', 'Enter selects');
+      await editor.press('ArrowRight');
+      await editor.press(' ');
+      assert.equal(await selected(), 'C', 'Space selects');
+      await editor.press('ArrowLeft', ['Alt']);
+      assert.equal(await order(), 'ACBD', 'Alt+Left moves the page');
+      assert.equal(await focused(), 'C', 'and the focus goes with it');
+      await editor.press('ArrowRight', ['Alt']);
+      await editor.press('ArrowRight', ['Alt']);
+      assert.equal(await order(), 'ABDC');
+      await editor.press('ArrowLeft');
+      assert.equal(await focused(), 'D', 'arrows move the focus');
+      await editor.press('Delete');
+      assert.equal(await order(), 'ABC', 'Delete removes the focused page');
+      assert.equal(await focused(), 'C');
+      await editor.press('Backspace');
+      assert.equal(await order(), 'AB', 'so does Backspace');
+
+      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates.
+      await editor.pick(() => editor.press('o', ['Control']), [await files.put('E.png', png(30, 40))]);
+      assert.equal(await order(), 'ABE');
+      await editor.preview(() => editor.press('p', ['Control']));
+      await editor.click('#preview-close');
+      await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'the preview to close');
+      const { status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      assert.equal(status.kind, 'ok');
+    },
+  },
+  {
+    name: '"Keep links and text from PDFs" makes a book with working web links, page links, contents and findable text',
+    knownFaults: {
+      host: 'WebKitGTK\'s workers have no async iteration of ReadableStream, which PDF.js\'s text reading needs: the text and links are lost',
+    },
+    async run({ editor, files, engine, t, todo }) {
+      await editor.pick('#pick-pdf', [await files.put('field-guide.pdf', extrasPdf())]);
+      assert.deepEqual(await editor.pages(), ['field-guide p1', 'field-guide p2', 'field-guide p3', 'field-guide p4']);
+      await editor.setControl('pdf-extras', true);
+      const path = join(files.dir, 'field-guide.html');
+      const { status } = await editor.create(path);
+      assert.equal(status.kind, 'ok', status.text);
+      assert.deepEqual(await editor.pageErrors(), []);
+      await editor.close();
+
+      // The book the editor made, opened as a reader opens it, checked as
+      // the book checks check the same book made in Chromium.
+      const books = await engine.startBookEngine();
+      const opener = bookOpener(books, { pdf: pathToFileURL(path).href });
+      try {
+        for (const check of EXTRAS_CHECKS.filter((row) => row.books?.includes('pdf'))) {
+          await t.test(check.name, { todo }, async () => {
+            try {
+              await check.run({ open: opener.open, book: 'pdf', kind: 'mouse', skip: () => {} });
+            } finally {
+              await opener.closeAll();
+            }
+          });
+        }
+      } finally {
+        await books.close();
+      }
+    },
+  },
+  {
+    name: 'a book with every option on is previewed as it will be, and created with all of them',
+    async run({ editor, files }) {
+      const COVER = [214, 40, 40];
+      await editor.pick('#pick-files', [
+        await files.put('1 cover.png', png(300, 400, [...COVER, 255])),
+        await files.put('2 wide.jpg', jpeg(2400, 1600, 'gradient:#3060c0-#c0a040')),
+        await files.put('3 guide.pdf', extrasPdf()),
+      ]);
+      assert.deepEqual(await editor.pages(), ['3 guide p1', '3 guide p2', '3 guide p3', '3 guide p4', '1 cover.png', '2 wide.jpg']);
+      await editor.setControl('cover', '4');
+      await editor.setControl('title', 'Every Option');
+      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras']) await editor.setControl(id, true);
+
+      // The preview shows the book over the editor, the red cover on screen, and Escape in the book closes it.
+      const before = colourShare(await editor.screenshot(), COVER, { left: 0, top: 0, width: VIEWPORT.width, height: VIEWPORT.height });
+      await editor.preview();
+      assert.equal(await editor.evaluate(() => document.getElementById('preview-title').textContent), 'Preview: Every Option');
+      await editor.shows(COVER, before + 0.05, 'the book\'s cover in the preview');
+      await editor.press('Escape');
+      await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'Escape in the book to close the preview');
+
+      const path = join(files.dir, 'every.html');
+      const { name, status, html } = await editor.create(path);
+      assert.deepEqual(status, { text: `Saved ${name} (${(html.length / 1048576).toFixed(1)} MB)`, kind: 'ok', shown: true });
+      assert.match(html, /<title>Every Option<\/title>/);
+      assert.match(html, /id="mute"/, 'the page-turn sound');
+      assert.match(html, /Powered by/, 'the credit');
+      assert.match(html, /class="contents__entry"/, 'the PDF\'s contents');
+      const sources = bookPageSources(html);
+      assert.equal(sources.length, 6);
+      assert.deepEqual(jpegSize(sources[5]), [1600, 1067], 'pages optimised for phones');
+      assert.deepEqual(await editor.pageErrors(), []);
+    },
+  },
+];
+
+/**
+ * Registers every row for `engineName` with the driver `startEngine`; rows
+ * that cannot run in this engine are listed as skipped, with their reason.
+ */
+export function runEditorChecks(engineName, startEngine) {
+  let engine;
+  let root;
+  before(async () => {
+    root = mkdtempSync(join(tmpdir(), 'vellumo-editor-checks-'));
+    engine = await startEngine({ viewport: VIEWPORT });
+  });
+  after(async () => {
+    await engine?.close();
+    if (root) rmSync(root, { recursive: true, force: true });
+  });
+
+  for (const check of CHECKS) {
+    const skip = check.notIn?.[engineName] ?? false;
+    const todo = check.knownFaults?.[engineName] ?? false;
+    const engines = ENGINES.filter((name) => !check.notIn?.[name]);
+    test(`${check.name} [${engines.join(', ')}]`, { skip, todo }, async (t) => {
+      const editor = editorPage(await engine.open());
+      let closed = false;
+      const close = async () => {
+        if (!closed) await editor.close();
+        closed = true;
+      };
+      try {
+        await check.run({ editor: { ...editor, close }, files: filesFolder(root), engine, t, todo });
+        if (!closed) assert.deepEqual(await editor.pageErrors(), [], 'no uncaught error in the editor');
+      } finally {
+        await close();
+      }
+    });
+  }
+}
