@@ -222,7 +222,9 @@ export const TEXT_CHECKS = [
       // Open again: the field keeps its words; a second Ctrl+F there is left to the browser.
       await p.press('f', ['Control']);
       await p.waitFor(() => document.activeElement.id === 'search-field', null, 'Ctrl+F to open the search again');
-      await p.evaluate(() => window.addEventListener('keydown', (event) => { window.__secondFind = event.defaultPrevented; }, { once: true }));
+      await p.evaluate(() => window.addEventListener('keydown', (event) => {
+        if (event.key === 'f') window.__secondFind = event.defaultPrevented;
+      }));
       await p.press('f', ['Control']);
       await p.waitFor(() => window.__secondFind !== undefined, null, 'the second Ctrl+F');
       assert.equal(await p.evaluate(() => window.__secondFind), false);

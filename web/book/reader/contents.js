@@ -17,9 +17,10 @@ var contentsLinks = [];
 var contentsChunks = [];
 var chunkOfEntry = [];
 var drawPending = false;
+var contentsHandle = null;
 
 function contentsOpen() {
-  return Boolean(contentsPanel) && !contentsPanel.hidden;
+  return panelOpen(contentsHandle);
 }
 
 // Takes every chunk's entries aside, leaving the chunk as tall as they
@@ -66,33 +67,18 @@ function drawNearView() {
 
 function bindContents() {
   setAsideChunks();
-  contentsButton.addEventListener('click', function () {
-    if (contentsOpen()) closeContents(true);
-    else openContents();
-  });
+  contentsHandle = controlPanel(contentsButton, contentsPanel, { opened: showCurrentEntry, keys: onContentsKey });
   contentsPanel.addEventListener('scroll', function () {
     if (drawPending || !window.requestAnimationFrame) return;
     drawPending = true;
     requestAnimationFrame(drawNearView);
   });
-  // Focus or a press elsewhere closes the list; the focus stays where it went.
-  contentsPanel.addEventListener('focusout', function (event) {
-    var to = event.relatedTarget;
-    if (to && !contentsPanel.contains(to) && to !== contentsButton) closeContents(false);
-  });
-  document.addEventListener('pointerdown', function (event) {
-    if (contentsOpen() && !contentsPanel.contains(event.target) && !contentsButton.contains(event.target)) {
-      closeContents(false);
-    }
-  }, true);
 }
 
-// Opens on the entry of the page on screen: of the entries that lead to it
-// or to the nearest page before it, the last; or else on the first. An
-// outline need not be in page order.
-function openContents() {
-  contentsPanel.hidden = false;
-  contentsButton.setAttribute('aria-expanded', 'true');
+// The list opens on the entry of the page on screen: of the entries that
+// lead to it or to the nearest page before it, the last; or else on the
+// first. An outline need not be in page order.
+function showCurrentEntry() {
   var shown = shownPages();
   var current = 0;
   var nearest = -1;
@@ -114,23 +100,12 @@ function showEntry(i) {
 }
 
 function closeContents(focusButton) {
-  contentsPanel.hidden = true;
-  contentsButton.setAttribute('aria-expanded', 'false');
-  if (focusButton) contentsButton.focus();
+  closePanel(contentsHandle, focusButton);
 }
 
-// Keys while the list is open: Escape closes it, the arrows, Home and End
-// move through it, and nothing typed in it turns a page. True when the
-// key was the list's.
+// Keys in the list: the arrows, Home and End move through it.
 function onContentsKey(event) {
-  if (!contentsOpen()) return false;
   var key = event.key;
-  if (key === 'Escape' || key === 'Esc') {
-    closeContents(true);
-    event.preventDefault();
-    return true;
-  }
-  if (!contentsPanel.contains(event.target)) return false;
   var at = contentsLinks.indexOf(event.target);
   var to = -1;
   if (key === 'ArrowDown' || key === 'Down') to = (at + 1) % contentsLinks.length;
@@ -141,10 +116,6 @@ function onContentsKey(event) {
     showEntry(to);
     event.preventDefault();
   }
-  return true;
 }
 
-if (contentsButton && contentsPanel) {
-  whenStarted(bindContents);
-  whenKey(onContentsKey);
-}
+if (contentsButton && contentsPanel) whenStarted(bindContents);

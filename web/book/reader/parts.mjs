@@ -18,6 +18,7 @@ export const READER_PARTS = [
   { file: 'layers.js' },
   { file: 'text-layer.js', option: 'text' },
   { file: 'links.js' },
+  { file: 'panels.js' },
   { file: 'contents.js' },
   { file: 'search.js', option: 'text' },
   { file: 'keys.js' },

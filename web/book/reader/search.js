@@ -31,9 +31,10 @@ var searchTimer = null;
 // The match marked on its page: { page, start, end } in the page's text.
 var searchMark = null;
 var markedSpans = [];
+var searchHandle = null;
 
 function searchOpen() {
-  return !searchPanel.hidden;
+  return panelOpen(searchHandle);
 }
 
 function foldLetter(letter) {
@@ -226,32 +227,19 @@ function applyMark() {
   }
 }
 
-function openSearch() {
-  if (contentsOpen()) closeContents(false);
-  searchPanel.hidden = false;
-  searchButton.setAttribute('aria-expanded', 'true');
+function focusField() {
   searchField.focus();
   searchField.select();
 }
 
 function closeSearch(focusButton) {
-  searchPanel.hidden = true;
-  searchButton.setAttribute('aria-expanded', 'false');
-  if (focusButton) searchButton.focus();
+  closePanel(searchHandle, focusButton);
 }
 
-// Keys in the panel are its own and turn no page: Escape closes it, Enter
-// in the field goes to the next match, the arrows move between the field
-// and the results.
+// Keys in the panel: Enter in the field goes to the next match, the arrows
+// move between the field and the results.
 function onSearchKey(event) {
-  if (!searchOpen()) return false;
   var key = event.key;
-  if (key === 'Escape' || key === 'Esc') {
-    closeSearch(true);
-    event.preventDefault();
-    return true;
-  }
-  if (!searchPanel.contains(event.target)) return false;
   var buttons = resultButtons();
   var at = buttons.indexOf(event.target);
   var to = null;
@@ -273,7 +261,6 @@ function onSearchKey(event) {
     to.focus();
     event.preventDefault();
   }
-  return true;
 }
 
 // Ctrl+F (Cmd+F) opens the search, where the browser lets the page have the
@@ -282,15 +269,12 @@ function onFindKey(event) {
   if (!(event.ctrlKey || event.metaKey) || event.altKey || (event.key !== 'f' && event.key !== 'F')) return;
   if (searchOpen() && document.activeElement === searchField) return;
   event.preventDefault();
-  event.stopPropagation();
-  openSearch();
+  if (searchOpen()) focusField();
+  else openPanel(searchHandle);
 }
 
 function bindSearch() {
-  searchButton.addEventListener('click', function () {
-    if (searchOpen()) closeSearch(true);
-    else openSearch();
-  });
+  searchHandle = controlPanel(searchButton, searchPanel, { opened: focusField, keys: onSearchKey });
   searchField.addEventListener('input', function () {
     clearTimeout(searchTimer);
     searchTimer = setTimeout(runSearch, SEARCH_DELAY_MS);
@@ -303,20 +287,11 @@ function bindSearch() {
       }
     }
   });
-  // Focus or a press elsewhere closes the panel; the focus stays where it went.
-  searchPanel.addEventListener('focusout', function (event) {
-    var to = event.relatedTarget;
-    if (to && !searchPanel.contains(to) && to !== searchButton) closeSearch(false);
-  });
-  document.addEventListener('pointerdown', function (event) {
-    if (searchOpen() && !searchPanel.contains(event.target) && !searchButton.contains(event.target)) closeSearch(false);
-  }, true);
   document.addEventListener('keydown', onFindKey, true);
 }
 
 if (searchButton && searchPanel && textBlock) {
   whenStarted(bindSearch);
-  whenKey(onSearchKey);
   whenTextBuilt(function (index) {
     if (searchMark && searchMark.page === index) applyMark();
   });
