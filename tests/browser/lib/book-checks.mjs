@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { bookFolder } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
 import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
+import { TEXT_CHECKS } from './book-text-checks.mjs';
 import { changedShare, decodePng } from './pixels.mjs';
 import { until } from './until.mjs';
 
@@ -51,6 +52,16 @@ function bookPage(page, url) {
     ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
       getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
       getComputedStyle(document.querySelector('.stage')).opacity === '1', null, 'the book to be revealed'),
+    // The words of the pages on screen are over them: a book builds them just after it shows.
+    textReady: () => p.waitFor(() => {
+      const block = document.getElementById('book-text');
+      if (!block) return true;
+      window.__texts = window.__texts || JSON.parse(block.textContent);
+      const pages = document.querySelectorAll('#book .page');
+      const index = window.__flip.getCurrentPageIndex();
+      const shown = window.__flip.getOrientation() === 'landscape' && index > 0 ? [index, index + 1] : [index];
+      return shown.every((i) => !window.__texts[i] || pages[i].querySelector('.page__text:not([aria-busy])') !== null);
+    }, null, 'the words of the pages on screen'),
     label: () => page.evaluate(() => document.getElementById('indicator').textContent),
     state: () => page.evaluate(() => window.__flip.getState()),
     log: () => page.evaluate(() => window.__book),
@@ -515,6 +526,7 @@ const CHECKS = [
   },
   ...EXTRAS_CHECKS,
   ...TOOLS_CHECKS,
+  ...TEXT_CHECKS,
 ];
 
 /**
@@ -541,6 +553,7 @@ export function bookOpener(engine, urls) {
         return window.__flip.getState() === 'read' && shown && shown.getBoundingClientRect().width > 0;
       }, at, 'the book to show its page');
     }
+    await page.textReady();
     return page;
   }
   async function closeAll() {

@@ -54,7 +54,7 @@ import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
 import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
-import { MAIL_LINK, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { MAIL_LINK, OUTLINE, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
 import { buildBookDocument } from '../../../web/book/generator.js';
 import { estimateSizeText, estimateTotal } from '../../../web/editor/rules.js';
 
@@ -412,8 +412,8 @@ const CHECKS = [
       const { html } = await editor.create(join(files.dir, 'guide.html'));
       assert.deepEqual([...html.matchAll(/<a class="page__link" href="([^"]*)"/g)].map((match) => match[1]),
         [WEB_LINK, '#page=2', '#page=back', MAIL_LINK], 'the links are kept');
-      assert.equal((html.match(/class="contents__entry"/g) ?? []).length, 4, 'the contents are kept');
-      assert.doesNotMatch(html, /class="page__text"/, 'no text layer');
+      assert.equal((html.match(/class="contents__entry"/g) ?? []).length, OUTLINE.length, 'the contents are kept');
+      assert.doesNotMatch(html, /id="book-text"/, 'no text');
     },
   },
   {
