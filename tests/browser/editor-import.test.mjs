@@ -80,26 +80,25 @@ test('a batch with only unusable files leaves the welcome view as it was, and sa
 test('an image that is damaged or cut off fails its whole batch, PDF pages included, and is named', async () => {
   const good = png(40, 40);
   const photo = execFileSync('convert', ['-size', '120x90', 'plasma:fractal', 'jpg:-']);
-  const incomplete = 'the image is incomplete; the file may have been cut off.';
   const cases = [
-    ['empty.png', Buffer.alloc(0), 'Could not decode image'],
-    ['letter.png', Buffer.from('Dear reader, this is text.'), 'Could not decode image'],
-    ['header.png', good.subarray(0, 40), incomplete],
+    ['empty.png', Buffer.alloc(0), 'is empty'],
+    ['letter.png', Buffer.from('Dear reader, this is text.'), 'is not a PNG or JPEG image'],
+    ['header.png', good.subarray(0, 40), 'is not a complete PNG'],
     // Browsers show these two as far as they go, the rest blank.
-    ['no end.png', good.subarray(0, good.length - 12), incomplete],
-    ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), incomplete],
+    ['no end.png', good.subarray(0, good.length - 12), 'is not a complete PNG'],
+    ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), 'is not a complete JPEG'],
   ];
   const page = await openEditor(suite);
   for (const [name, bytes, reason] of cases) {
     await pick(page, [fileSpec('doc.pdf', await makePdf([LETTER])), pngFile('a.png'), fileSpec(name, bytes)]);
     assert.equal(await page.isVisible('#welcome'), true, name);
     assert.equal(await page.inputValue('#title'), '', `${name}: no title from a failed batch`);
-    assert.deepEqual(await statusOf(page), { text: `Could not read ${name}: ${reason}`, kind: 'error', shown: true }, name);
+    assert.deepEqual(await statusOf(page), { text: `Nothing was imported: ${name} ${reason}.`, kind: 'error', shown: true }, name);
   }
   await pick(page, [pngFile('keep.png')]);
   await pick(page, [pngFile('a.png'), fileSpec('cut.jpg', photo.subarray(0, 200))]);
   assert.deepEqual(await pageNames(page), ['keep.png']);
-  assert.deepEqual(await statusOf(page), { text: `Could not read cut.jpg: ${incomplete}`, kind: 'error', shown: true });
+  assert.deepEqual(await statusOf(page), { text: 'Nothing was imported: cut.jpg is not a complete JPEG.', kind: 'error', shown: true });
   await page.close();
 });
 
@@ -125,7 +124,7 @@ test('the first batch suggests a title from its folder or its first PDF, never o
 
     let page = await openEditor(suite);
     await pick(page, holiday, '#input-folder');
-    assert.deepEqual(await pageNames(page), ['a.png', 'b.png'], 'subfolders included, sorted by file name alone');
+    assert.deepEqual(await pageNames(page), ['b.png', 'a.png'], 'subfolders included, in path order');
     assert.equal(await page.inputValue('#title'), 'Holiday');
     assert.equal((await statusOf(page)).text, 'Skipped 1 file that were not PNG, JPG or PDF.');
     await page.close();

@@ -272,7 +272,7 @@ const cases = [
     assert.equal(await requestClose(), true, 'nothing to lose');
     await pick(page, [pngFile('A.png')]);
     assert.equal(await requestClose(), false);
-    const dialog = page.getByRole('dialog', { name: 'Close without saving?' });
+    const dialog = page.getByRole('dialog', { name: 'Save the book before closing?' });
     await dialog.waitFor();
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await dialog.waitFor({ state: 'hidden' });
@@ -332,8 +332,8 @@ const cases = [
     await page.keyboard.press('ArrowLeft');
     assert.equal(await focusedPage(page), 'D', 'arrows move the focus');
     await page.keyboard.press('Delete');
-    assert.equal(await order(page), 'ABC', 'Delete removes the focused page');
-    assert.equal(await focusedPage(page), 'C');
+    assert.equal(await order(page), 'ABD', 'Delete removes the selected page');
+    assert.equal(await focusedPage(page), 'D', 'the page selected in its place has the focus');
 
     const titles = await page.evaluate(() => Object.fromEntries(['pick-files', 'add-more', 'preview', 'generate']
       .map((id) => [id, document.getElementById(id).title])));

@@ -175,19 +175,18 @@ test('a page with an image that cannot be decoded is kept, and the status names 
 
 test('a PDF that cannot be opened, or has no pages, fails its whole batch and names itself', async () => {
   const cases = [
-    ['broken.pdf', await damagedPdf(), /^Could not read broken\.pdf: ./],
-    ['fake.pdf', Buffer.from('just some text'), /^Could not read fake\.pdf: ./],
-    ['empty.pdf', await pagelessPdf(), /^empty\.pdf has no pages\.$/],
+    ['broken.pdf', await damagedPdf(), 'Nothing was imported: broken.pdf is not a PDF the importer can read.'],
+    ['fake.pdf', Buffer.from('just some text'), 'Nothing was imported: fake.pdf is not a PDF the importer can read.'],
+    ['empty.pdf', await pagelessPdf(), 'Nothing was imported: empty.pdf has no pages.'],
   ];
   for (const start of ['welcome', 'editor']) {
     const page = await openEditor(suite);
     if (start === 'editor') await pick(page, [pngFile('keep.png')]);
     for (const [name, bytes, message] of cases) {
-      // A good PDF first: its pages are already made when the bad one fails.
       await pick(page, [fileSpec('a good.pdf', await makePdf([LETTER])), fileSpec(name, bytes), pngFile('z.png')]);
       assert.deepEqual(await pageNames(page), start === 'editor' ? ['keep.png'] : [], name);
       const status = await statusOf(page);
-      assert.match(status.text, message, name);
+      assert.equal(status.text, message, name);
       assert.equal(status.kind, 'error');
       // On the start screen the message shows under the drop zone.
       assert.equal(status.shown, true, `${name} on the ${start} view`);
@@ -232,7 +231,8 @@ test('a protected PDF asks for its password until it opens; Cancel fails the bat
   await answerPrompt(page, null);
   await batchEnded(page);
   assert.deepEqual(await pageNames(page), ['locked p1']);
-  assert.deepEqual(await statusOf(page), { text: 'Could not read locked.pdf: no password was given.', kind: 'error', shown: true });
+  assert.deepEqual(await statusOf(page),
+    { text: 'Nothing was imported: locked.pdf is protected, and no password was given.', kind: 'error', shown: true });
   await page.close();
 });
 

@@ -35,8 +35,21 @@ export class ImportRefused extends Error {
   }
 }
 
-function pageFailure(pageNumber, error) {
-  return Object.assign(new Error(`page ${pageNumber}: ${error?.message ?? error}`), { cause: error });
+/** The user gave no password for a protected PDF. */
+export class NoPassword extends Error {
+  constructor() {
+    super('no password was given.');
+    this.name = 'NoPassword';
+  }
+}
+
+/** A page that could not be drawn; the file opened. */
+export class PageFailed extends Error {
+  constructor(pageNumber, error) {
+    super(`page ${pageNumber}: ${error?.message ?? error}`, { cause: error });
+    this.name = 'PageFailed';
+    this.pageNumber = pageNumber;
+  }
 }
 
 /**
@@ -65,9 +78,39 @@ export class PdfImporter {
    * - `signal`: aborting it ends the renderers at once (this importer is
    *   done then) and rejects with `ImportCancelled`.
    *
-   * Fails with the library's error for a damaged or non-PDF file.
+   * Fails with the library's error for a damaged or non-PDF file,
+   * `NoPassword` when the user gives none, `PageFailed` for a page that
+   * could not be drawn.
    */
-  async importPdf(file, { onProgress, askPassword, signal } = {}) {
+  importPdf(file, { onProgress, askPassword, signal } = {}) {
+    return this.#untilCancelled(signal, (whileRunning) => this.#import(file, { onProgress, askPassword, signal, whileRunning }));
+  }
+
+  /**
+   * Whether the PDF opens, without drawing anything: resolves with its page
+   * count (null for a protected PDF, which is asked for its password only
+   * when it is imported), fails with the library's error. Each PDF of a
+   * batch is checked before any is drawn, so a bad one is found at once.
+   */
+  check(file, { signal } = {}) {
+    return this.#untilCancelled(signal, async (whileRunning) => {
+      const [first] = this.#renderers();
+      const locked = new Error('protected');
+      // The renderer would wait for a password it is not given: it ends, and the next job gets new ones.
+      const whenLocked = () => first.fail(locked);
+      try {
+        const { pageCount } = await whileRunning(first.open(file, null, whenLocked));
+        return pageCount;
+      } catch (error) {
+        if (error !== locked) throw error;
+        this.close();
+        return null;
+      }
+    });
+  }
+
+  /** Runs `job(whileRunning)`; aborting `signal` ends the renderers at once and fails it with ImportCancelled. */
+  async #untilCancelled(signal, job) {
     if (signal?.aborted) throw new ImportCancelled();
     let cancel;
     const cancelled = new Promise((_, reject) => {
@@ -78,50 +121,53 @@ export class PdfImporter {
     });
     cancelled.catch(() => {});
     signal?.addEventListener('abort', cancel);
-    const whileRunning = (promise) => Promise.race([promise, cancelled]);
     try {
-      const [first, ...helpers] = this.#renderers();
-      let password = null;
-      const wanted = async (reason) => {
-        try {
-          const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
-          if (answer === null) throw new Error('no password was given.');
-          password = answer;
-          first.answerPassword(answer);
-        } catch (error) {
-          // The renderer waits on the prompt and cannot be told to stop: it ends.
-          first.fail(error);
-        }
-      };
-      const { pageCount } = await whileRunning(first.open(file, null, wanted));
-      if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
-      const [rasters, outline] = await whileRunning(Promise.all([
-        this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress),
-        first.outline(),
-      ]));
-      const doc = nextDocId++;
-      const pages = [];
-      const damaged = [];
-      const outlineOf = new Map();
-      for (const entry of outline) {
-        if (!outlineOf.has(entry.index)) outlineOf.set(entry.index, []);
-        outlineOf.get(entry.index).push(entry);
-      }
-      rasters.forEach(({ damage, extras, ...raster }, index) => {
-        const page = {
-          id: takeNextId(),
-          name: pdfPageName(file.name, index + 1),
-          ...raster,
-          source: { doc, index },
-          extras: keptExtras(extras, doc, outlineOf.get(index)),
-        };
-        pages.push(page);
-        if (damage) damaged.push({ name: page.name, kind: damage });
-      });
-      return { pages, damaged };
+      return await job((promise) => Promise.race([promise, cancelled]));
     } finally {
       signal?.removeEventListener('abort', cancel);
     }
+  }
+
+  async #import(file, { onProgress, askPassword, signal, whileRunning }) {
+    const [first, ...helpers] = this.#renderers();
+    let password = null;
+    const wanted = async (reason) => {
+      try {
+        const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
+        if (answer === null) throw new NoPassword();
+        password = answer;
+        first.answerPassword(answer);
+      } catch (error) {
+        // The renderer waits on the prompt and cannot be told to stop: it ends.
+        first.fail(error);
+      }
+    };
+    const { pageCount } = await whileRunning(first.open(file, null, wanted));
+    if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
+    const [rasters, outline] = await whileRunning(Promise.all([
+      this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress),
+      first.outline(),
+    ]));
+    const doc = nextDocId++;
+    const pages = [];
+    const damaged = [];
+    const outlineOf = new Map();
+    for (const entry of outline) {
+      if (!outlineOf.has(entry.index)) outlineOf.set(entry.index, []);
+      outlineOf.get(entry.index).push(entry);
+    }
+    rasters.forEach(({ damage, extras, ...raster }, index) => {
+      const page = {
+        id: takeNextId(),
+        name: pdfPageName(file.name, index + 1),
+        ...raster,
+        source: { doc, index },
+        extras: keptExtras(extras, doc, outlineOf.get(index)),
+      };
+      pages.push(page);
+      if (damage) damaged.push({ name: page.name, kind: damage });
+    });
+    return { pages, damaged };
   }
 
   /** Hands the pages out to the renderers as they get free; resolves with the rasters in page order. */
@@ -145,7 +191,7 @@ export class PdfImporter {
             }
             onProgress?.(Math.min(finished + 1, pageCount), pageCount);
             feed(client);
-          }, (error) => reject(pageFailure(pageNumber, error)));
+          }, (error) => reject(new PageFailed(pageNumber, error)));
         }
       };
       onProgress?.(1, pageCount);

@@ -7,6 +7,7 @@ import { store } from './pages.js';
 import { buildBook } from './create.js';
 import { displayTitle } from './settings.js';
 import { platform } from './platform.js';
+import { holdInert } from './inert.js';
 
 let currentUrl = null;
 // Counts openings, so that an opening overtaken by a later one while waiting
@@ -18,8 +19,7 @@ export function isPreviewOpen() {
 }
 
 function setEditorInert(inert) {
-  el.welcome.inert = inert;
-  el.editor.inert = inert;
+  holdInert('preview', [el.welcome, el.editor], inert);
 }
 
 export async function openPreview() {

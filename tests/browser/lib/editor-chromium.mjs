@@ -28,6 +28,11 @@ export async function startChromiumEditor({ viewport }) {
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
+      // A browser closes no window its script did not open; the editor's
+      // wish to close is recorded instead.
+      await page.addInitScript(() => {
+        window.close = () => { window.__closeAsked = true; };
+      });
       await page.goto(`${server.url}/`);
       await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
       const cdp = await context.newCDPSession(page);
@@ -52,6 +57,12 @@ export async function startChromiumEditor({ viewport }) {
           const [download] = await Promise.all([page.waitForEvent('download'), trigger()]);
           copyFileSync(await download.path(), path);
           return download.suggestedFilename();
+        },
+        // A browser asks before a page is left in its own prompt; the
+        // editor's dialog answers the host's question, asked here as the host does.
+        requestClose: () => page.evaluate(() => window.vellumoRequestClose()),
+        async closedByItself() {
+          await page.waitForFunction(() => window.__closeAsked === true, null, { timeout: 60_000 });
         },
         screenshot: async () => decodePng(await page.screenshot()),
         close: () => context.close(),
