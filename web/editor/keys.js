@@ -13,6 +13,9 @@ import { idOfThumb, thumbOf, thumbOfId } from './grid.js';
 
 const LETTER_SHORTCUTS = { y: 'redo', o: 'add', s: 'create', p: 'preview' };
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
+// The focus the keys move is shown as such: an engine may not show its ring
+// when a script moves it after a click (WebKit does not).
+const BY_KEYBOARD = { focusVisible: true };
 
 /** The editor shortcut that `event` presses, or null. */
 function shortcutOf(event) {
@@ -35,7 +38,12 @@ function isFormControl(target) {
 }
 
 function runShortcut(shortcut, event) {
-  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) return;
+  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) {
+    // The field's own history. WebKitGTK keeps it but binds no key to it.
+    event.preventDefault();
+    document.execCommand(shortcut);
+    return;
+  }
   // The browser's own meaning (print, save the page, open a file) never applies here.
   event.preventDefault();
   if (shortcut === 'undo') undo();
@@ -83,12 +91,12 @@ function onThumbKey(event, thumb) {
     if (target < 0 || target > count) return;
     store.move(position, target);
     // Moving the element in the grid takes the focus from it.
-    thumbOfId(id)?.focus();
+    thumbOfId(id)?.focus(BY_KEYBOARD);
   } else if (plain) {
     const target = focusTarget(event.key, position, count);
     if (target === null) return;
     event.preventDefault();
-    thumbOfId(store.pages[target].id)?.focus();
+    thumbOfId(store.pages[target].id)?.focus(BY_KEYBOARD);
   }
 }
 
@@ -102,7 +110,7 @@ function removeSelected(event) {
   const position = store.positionOf(store.selectedId);
   if (position < 0) return;
   event.preventDefault();
-  removePage(position);
+  removePage(position, BY_KEYBOARD);
 }
 
 function onKeyDown(event) {

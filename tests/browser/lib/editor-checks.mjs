@@ -537,7 +537,6 @@ const CHECKS = [
   },
   {
     name: 'in the title field, undo and redo are the field\'s own and leave the pages alone',
-    knownFaults: { host: 'WebKitGTK binds no key to a text field\'s undo (Ctrl+Z leaves the typing in place)' },
     async run({ editor, files }) {
       await editor.pick('#pick-files', await Promise.all(['A', 'B'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
       await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
@@ -704,8 +703,6 @@ const CHECKS = [
       assert.equal(await selected(), 'D', 'the selection passed to the page in its place');
       assert.equal(await focused(), 'D', 'and the focus with it');
       // From a button of the sidebar too; never from the title field.
-      await editor.click('#add-more');
-      await editor.press('Escape');
       await editor.evaluate(() => (document.getElementById('generate').focus(), true));
       await editor.press('Backspace');
       assert.equal(await order(), 'ABEF');
