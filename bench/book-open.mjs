@@ -10,13 +10,14 @@
 // decoded page bitmaps.
 //
 // Every page is a distinct 800 × 1000 JPEG (about 110 KB), as a real book's
-// pages would be, so no two pages share a decoded image.
+// pages would be, so no two pages share a decoded image (lib/jpeg-pages.mjs).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/lib/chromium.mjs';
+import { jpegPage as page, PAGE_H, PAGE_W } from './lib/jpeg-pages.mjs';
 
 const root = new URL('..', import.meta.url).pathname;
 execFileSync(process.execPath, [join(root, 'scripts/book-texts.mjs')]);
@@ -24,25 +25,8 @@ const { buildBookDocument } = await import(pathToFileURL(join(root, 'web/book/ge
 
 const SIZES = [20, 200, 500];
 const RUNS = 3;
-const PAGE_W = 800;
-const PAGE_H = 1000;
 const DECODED_PAGE_BYTES = PAGE_W * PAGE_H * 4;
 const READY_GOAL_MS = 1500;
-
-// A handful of real JPEGs; each page gets its own comment segment so that
-// every page's data URL, and hence its decoded image, is distinct.
-const bases = Array.from({ length: 4 }, () =>
-  execFileSync('convert', ['-size', `${PAGE_W}x${PAGE_H}`, 'plasma:fractal', '-quality', '82', 'jpg:-']));
-
-function page(i) {
-  const base = bases[i % bases.length];
-  const text = Buffer.from(`page ${i}`);
-  const comment = Buffer.alloc(4);
-  comment.writeUInt16BE(0xfffe, 0);
-  comment.writeUInt16BE(text.length + 2, 2);
-  const jpeg = Buffer.concat([base.subarray(0, 2), comment, text, base.subarray(2)]);
-  return 'data:image/jpeg;base64,' + jpeg.toString('base64');
-}
 
 const RECORD_READY = () => {
   new MutationObserver(() => {

@@ -8,6 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "body_budget.hpp"
 #include "command.hpp"
 #include "glib_handle.hpp"
 #include "file_choosers.hpp"
@@ -31,6 +32,8 @@ struct ShellOptions {
   ExtraCommands extra_commands;
   ChooserHook answer_chooser;
   std::chrono::milliseconds fallback_delay = vellumo::fallback_delay;
+  // What each window's calls may hold in the host at once.
+  std::size_t window_call_bytes = max_window_call_bytes;
 };
 
 class ShellApp {
@@ -49,8 +52,8 @@ class ShellApp {
 
   // Brings the main window to the front, once the editor has been shown.
   void present();
-  // Imports files and folders into the editor as one batch, as if dropped
-  // on it, as soon as the editor is ready; then raises its window.
+  // Imports files and folders into the editor, each as a batch of its own in
+  // the given order, as soon as the editor is ready; then raises its window.
   void open_paths(std::vector<std::string> paths);
 
   WindowRegistry& windows() { return *windows_; }

@@ -11,6 +11,9 @@ const DESCRIBED_AS = {
   phone: 'smaller pages for phones',
   'powered-by': 'a credit on its load screen',
   'pdf-extras': 'the links, contents and text of PDFs',
+  'page-overview': 'an overview of all pages',
+  'go-to-page': 'going to a page by its number',
+  'full-screen': 'full screen',
 };
 
 test('the metainfo names every book option of the editor', () => {

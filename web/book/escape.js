@@ -27,3 +27,13 @@ export const breakStyleEndTags = endTagBreaker('style');
 export function commentSafe(text) {
   return String(text).trim().replace(/-(?=-)/g, '- ');
 }
+
+/**
+ * A data block with id `id` holding `value` as JSON: no browser runs it, so
+ * a book's script policy needs no hash for it. Every "<" is written as its
+ * JSON escape, so that no end tag or comment can close the block.
+ */
+export function jsonDataBlock(id, value) {
+  const data = JSON.stringify(value).replace(/</g, '\\u003c');
+  return '<script type="application/json" id="' + id + '">' + data + '</script>\n';
+}

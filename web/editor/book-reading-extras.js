@@ -25,31 +25,26 @@ function boxOf(style) {
   return ['left', 'top', 'width', 'height'].every((name) => Number.isFinite(box[name])) ? box : null;
 }
 
-/** The page fraction in a style value such as "12.5%", or NaN. */
-const percentOf = (value) => (/^-?[0-9.]+%$/.test(value ?? '') ? Number(value.slice(0, -1)) / 100 : NaN);
-
 /**
- * The text runs of one page (its `.page__text` element, if any): each
- * span's words (with the space the book added after a word), its place
- * and its height as fractions of the page, and its width.
+ * Every page's text runs from the book's text data (its `#book-text`
+ * block's text, if any: per page a list of `[x, y, w, h, text]` or null),
+ * in the form page records keep them; the space the book put after a word
+ * is part of the word. Pages beyond `count` or runs of another shape are
+ * left out; data that is no JSON throws.
  */
-export function readText(layer) {
-  const runs = [];
-  for (const span of childrenOf(layer)) {
-    if (span.localName !== 'span') continue;
-    const style = {};
-    for (const declaration of (span.getAttribute('style') ?? '').split(';')) {
-      const colon = declaration.indexOf(':');
-      if (colon > 0) style[declaration.slice(0, colon).trim()] = declaration.slice(colon + 1).trim();
+export function readText(data, count) {
+  const pages = Array.from({ length: count }, () => []);
+  if (data === null) return pages;
+  const parsed = JSON.parse(data);
+  if (!Array.isArray(parsed)) throw new SyntaxError('the text data is no list');
+  parsed.slice(0, count).forEach((runs, page) => {
+    for (const run of Array.isArray(runs) ? runs : []) {
+      if (!Array.isArray(run) || run.length !== 5) continue;
+      const [x, y, w, h, str] = run;
+      if ([x, y, w, h].every(Number.isFinite) && typeof str === 'string') pages[page].push({ str, x, y, w, h });
     }
-    const size = /^([0-9.]+)em$/.exec(style['font-size'] ?? '');
-    const run = {
-      str: span.textContent, x: percentOf(style.left), y: percentOf(style.top),
-      w: Number(span.getAttribute('data-w')), h: size ? Number(size[1]) : NaN,
-    };
-    if ([run.x, run.y, run.w, run.h].every(Number.isFinite) && run.str.trim()) runs.push(run);
-  }
-  return runs;
+  });
+  return pages;
 }
 
 /** The links of one page (its `.page__links` element, if any) of a book of `count` pages. */

@@ -5,6 +5,7 @@
 // Only what both give is used: an element's `localName`, `getAttribute`,
 // `children` and `textContent`. Pure: Node's tests import it.
 import { RECORD_ID } from '../book/record.js';
+import { TEXT_BLOCK_ID } from '../book/text-data.js';
 import { statesOfBook } from './book-options.js';
 import { readContents, readLinks, readText } from './book-reading-extras.js';
 
@@ -90,6 +91,16 @@ function recordOf(ids) {
   return record;
 }
 
+/** Every page's text runs, from the book's text data when it has some. */
+function textOf(ids, count) {
+  const block = ids.get(TEXT_BLOCK_ID);
+  try {
+    return readText(block?.localName === 'script' ? block.textContent : null, count);
+  } catch {
+    throw new DamagedBook('its text of the pages cannot be read');
+  }
+}
+
 const isSize = (size) => Array.isArray(size) && size.length === 2 && size.every((n) => Number.isInteger(n) && n > 0);
 
 /** The overview's small pictures by page index, when the book has them. */
@@ -134,6 +145,7 @@ export function readBook(root, { fileName, doc }) {
   }
   const pictures = overviewPictures(index.ids);
   const outlines = readContents(index.ids.get('contents-list'), count);
+  const texts = textOf(index.ids, count);
   const stem = stemOf(fileName);
   const pages = pageElements.map((element, i) => {
     const image = childrenOf(element).find((child) => child.localName === 'img' && hasClass(child, 'page__art'));
@@ -141,9 +153,8 @@ export function readBook(root, { fileName, doc }) {
     if (!isPicture(src)) throw new DamagedBook(`page ${i + 1} of ${count} has no whole picture`);
     const kept = record?.pages[i] ?? {};
     const thumb = pictures.get(i) ?? null;
-    const layer = (name) => childrenOf(element).find((child) => hasClass(child, name));
-    const text = readText(layer('page__text'));
-    const links = readLinks(layer('page__links'), count, doc);
+    const text = texts[i];
+    const links = readLinks(childrenOf(element).find((child) => hasClass(child, 'page__links')), count, doc);
     const outline = outlines.get(i) ?? [];
     return {
       name: typeof kept.name === 'string' && kept.name ? kept.name : `${stem} p${i + 1}`,

@@ -6,7 +6,6 @@
 // page is always counted, and a link or contents entry whose page is gone
 // is dropped. Pure: Node's tests import it.
 import { webHref } from './pdf/page-extras.js';
-import { buildBookDocument } from '../book/generator.js';
 
 const placeOf = ({ doc, index }) => `${doc}:${index}`;
 
@@ -26,8 +25,8 @@ export function keptExtras(collected, doc, outline = []) {
 
 /**
  * The generator's `extras` for the pages in book order: per page its text
- * and links (internal ones as page positions), and one contents list in
- * page order across every PDF of the book.
+ * and links (internal ones as page positions), and one contents list
+ * across every PDF of the book.
  */
 export function bookExtras(pages) {
   const positions = new Map();
@@ -50,32 +49,32 @@ export function bookExtras(pages) {
     const { text } = page.extras;
     return text.length > 0 || links.length > 0 ? { text, links } : null;
   });
-  const contents = [];
-  let lastDepth = -1;
-  pages.forEach((page, position) => {
-    const entries = [...(page.extras?.outline ?? [])].sort((a, b) => a.order - b.order);
-    for (const { title, depth } of entries) {
-      // Page order can put an entry before its parent: it never sits deeper than one below the entry above it.
-      lastDepth = Math.max(0, Math.min(depth, lastDepth + 1));
-      contents.push({ title, depth: lastDepth, page: position });
-    }
-  });
-  return { pages: extrasPages, contents };
-}
-
-/** Whether `extras` carry anything at all. */
-export function hasExtras(extras) {
-  return extras.contents.length > 0 || extras.pages.some((page) => page !== null);
+  return { pages: extrasPages, contents: bookContents(pages, positions) };
 }
 
 /**
- * Characters the extras add to the book of `pages`: the generator's own
- * output with them less without them, over pages without images (the
- * images are the same either way).
+ * One contents list for the book: each PDF's outline in its own order and
+ * nesting (which need not be page order), the PDFs in the order in which
+ * their pages first stand. An entry whose page is gone goes with it; the
+ * entries below it move up, so that none sits more than one level below
+ * the entry above it.
  */
-export function extrasLength(pages) {
-  const extras = bookExtras(pages);
-  if (!hasExtras(extras)) return 0;
-  const bare = { title: '', pages: pages.map(() => ''), ratio: 1 };
-  return buildBookDocument({ ...bare, extras }).length - buildBookDocument(bare).length;
+function bookContents(pages, positions) {
+  const outlines = new Map();
+  pages.forEach((page, position) => {
+    if (!page.source) return;
+    if (!outlines.has(page.source.doc)) outlines.set(page.source.doc, []);
+    // A page that stands twice leads its entries to where it first stands.
+    if (positions.get(placeOf(page.source)) !== position) return;
+    for (const entry of page.extras?.outline ?? []) outlines.get(page.source.doc).push({ ...entry, page: position });
+  });
+  const contents = [];
+  for (const entries of outlines.values()) {
+    let lastDepth = -1;
+    for (const { title, depth, page } of entries.sort((a, b) => a.order - b.order)) {
+      lastDepth = Math.max(0, Math.min(depth, lastDepth + 1));
+      contents.push({ title, depth: lastDepth, page });
+    }
+  }
+  return contents;
 }

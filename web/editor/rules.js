@@ -19,19 +19,12 @@ export function isImage(file) {
 
 /**
  * A book to open (an HTML file, by media type or by name) given as itself:
- * an HTML file found in a chosen or dropped folder (`inFolder`, or the
- * folder picker's relative path) is none, so that adding the folder a book
- * was saved into again does not add the book's pages twice.
+ * one found inside a chosen or dropped folder (its path in the batch has a
+ * folder) is none, so that adding the folder a book was saved into again
+ * does not add the book's pages twice.
  */
-export function isBook(file) {
-  const inFolder = file.inFolder === true || Boolean(file.webkitRelativePath);
-  return (file.type === 'text/html' || /\.html?$/i.test(file.name)) && !inFolder;
-}
-
-/** Marks `file` as found inside a folder (see isBook), for files that lose their relative path. */
-export function markInFolder(file) {
-  Object.defineProperty(file, 'inFolder', { value: true });
-  return file;
+export function isBook(entry) {
+  return (entry.type === 'text/html' || /\.html?$/i.test(entry.name)) && !(entry.path ?? '').includes('/');
 }
 
 /** A book has a stiff back cover exactly when it has more than two pages and an even count. */
@@ -50,26 +43,60 @@ export function pdfPageName(fileName, pageNumber) {
 }
 
 /**
- * The title a batch suggests through one of its files: the chosen folder's
- * name for an image picked with its folder, the base name for a PDF, else
- * nothing. Only the folder picker gives files a relative path.
+ * The title a batch suggests through its first file: the base name for a
+ * PDF; for an image, the name of the folder it was chosen with (`folder`,
+ * null when the batch came from no chosen folder); else nothing.
  */
-export function defaultTitle(file) {
+export function defaultTitle(file, folder = null) {
   if (!file) return '';
-  const relativePath = file.webkitRelativePath ?? '';
-  if (relativePath && isImage(file)) return relativePath.split('/')[0];
   if (isPdf(file)) return pdfBaseName(file.name);
+  if (folder && isImage(file)) return folder;
   return '';
+}
+
+/**
+ * The locale names are sorted in: the engine's own, less the POSIX variant
+ * that a C or POSIX process locale gives (WebKitGTK then resolves to
+ * "en-US-u-va-posix", whose order puts every capital before every small
+ * letter, even with case ignored).
+ */
+export function collationLocale(locale) {
+  const plain = locale.replace(/-va-posix(?=-|$)/i, '').replace(/-u$/i, '').replace(/-posix(?=-|$)/i, '');
+  return plain || 'en';
 }
 
 // Case and accents are ignored and digit runs compare as numbers, so
 // "page2" sorts before "page10" and "a", "A" and "á" are equal.
-const nameCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const nameCollator = new Intl.Collator(collationLocale(new Intl.Collator().resolvedOptions().locale),
+  { numeric: true, sensitivity: 'base' });
 
-/** A copy of the files sorted by file name alone; equal names keep their order. */
-export function sortByName(files) {
-  // Array sorting is stable, which keeps equal names in batch order.
-  return [...files].sort((a, b) => nameCollator.compare(a.name, b.name));
+/**
+ * Orders two paths inside a batch ("Trip/day1/p2.png"), folder by folder:
+ * each level's files and subfolders by name, so a chapter kept in a folder
+ * stays together. Equal names compare equal (0), except two folders that
+ * differ only in case or accents, which are kept apart.
+ */
+export function comparePaths(a, b) {
+  const left = a.split('/');
+  const right = b.split('/');
+  const depth = Math.min(left.length, right.length);
+  for (let level = 0; level < depth; level += 1) {
+    const order = nameCollator.compare(left[level], right[level]);
+    if (order !== 0) return order;
+    const bothFolders = level < left.length - 1 && level < right.length - 1;
+    if (bothFolders && left[level] !== right[level]) return left[level] < right[level] ? -1 : 1;
+  }
+  return 0;
+}
+
+/**
+ * A copy of `items` (anything with a `path`, the file's path inside its
+ * batch) in path order; equal paths keep their order. Files given alone
+ * have their name as their path, so a flat batch is in name order.
+ */
+export function sortByPath(items) {
+  // Array sorting is stable, which keeps equal paths in batch order.
+  return [...items].sort((a, b) => comparePaths(a.path, b.path));
 }
 
 /** How a page at `position` of a book of `count` pages is named to assistive technology. */

@@ -9,7 +9,10 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { bookFolder } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
+import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
+import { TEXT_CHECKS } from './book-text-checks.mjs';
 import { changedShare, decodePng } from './pixels.mjs';
+import { until } from './until.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 const TOUCH_ENGINES = ['chromium', 'firefox'];
@@ -22,9 +25,10 @@ const AT_REST_SHARE = 0.002;
 
 // The books every check may open: eight pages (a back cover) and seven
 // (the last spread is the end), both with sound; forty pages, for jumps
-// long enough to be overtaken; a page of someone's own
-// that frames the first, below a heading; and two books with text, links
-// and contents (book-extras-checks.mjs).
+// long enough to be overtaken; a page of someone's own that frames the
+// first, below a heading; two books with text, links and contents
+// (book-extras-checks.mjs); and books with the reader's tools
+// (book-tools-checks.mjs).
 const FRAME_TOP = 60;
 async function writeBooks() {
   const folder = bookFolder();
@@ -36,7 +40,7 @@ async function writeBooks() {
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
 </body></html>`);
-  return { folder, urls: { book, odd, long, framed, ...await writeExtrasBooks(folder) } };
+  return { folder, urls: { book, odd, long, framed, ...await writeExtrasBooks(folder), ...writeToolsBooks(folder) } };
 }
 
 // Wraps an engine's page with the steps the checks share.
@@ -44,18 +48,20 @@ function bookPage(page, url) {
   const p = {
     ...page,
     url,
-    async waitFor(fn, arg, what, timeout = WAIT_MS) {
-      const start = Date.now();
-      for (;;) {
-        const value = await page.evaluate(fn, arg);
-        if (value) return value;
-        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-    },
+    waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => page.evaluate(fn, arg), what, { timeout, interval: 50 }),
     ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
       getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
       getComputedStyle(document.querySelector('.stage')).opacity === '1', null, 'the book to be revealed'),
+    // The words of the pages on screen are over them: a book builds them just after it shows.
+    textReady: () => p.waitFor(() => {
+      const block = document.getElementById('book-text');
+      if (!block) return true;
+      window.__texts = window.__texts || JSON.parse(block.textContent);
+      const pages = document.querySelectorAll('#book .page');
+      const index = window.__flip.getCurrentPageIndex();
+      const shown = window.__flip.getOrientation() === 'landscape' && index > 0 ? [index, index + 1] : [index];
+      return shown.every((i) => !window.__texts[i] || pages[i].querySelector('.page__text:not([aria-busy])') !== null);
+    }, null, 'the words of the pages on screen'),
     label: () => page.evaluate(() => document.getElementById('indicator').textContent),
     state: () => page.evaluate(() => window.__flip.getState()),
     log: () => page.evaluate(() => window.__book),
@@ -519,6 +525,8 @@ const CHECKS = [
     },
   },
   ...EXTRAS_CHECKS,
+  ...TOOLS_CHECKS,
+  ...TEXT_CHECKS,
 ];
 
 /**
@@ -545,6 +553,7 @@ export function bookOpener(engine, urls) {
         return window.__flip.getState() === 'read' && shown && shown.getBoundingClientRect().width > 0;
       }, at, 'the book to show its page');
     }
+    await page.textReady();
     return page;
   }
   async function closeAll() {
