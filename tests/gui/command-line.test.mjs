@@ -133,7 +133,8 @@ test('a saved book given at launch, as "Open With" gives it, opens for editing; 
     await host.waitForMainWindow({ timeout: 60_000 });
     const editor = await host.waitFor(() => host.evaluate('main', () => {
       const names = [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title);
-      return names.length > 0 && {
+      // Each argument is a batch of its own: the book's, then the folder's.
+      return names.length === 3 && {
         names,
         title: document.getElementById('title').value,
         sound: document.getElementById('sound').checked,
