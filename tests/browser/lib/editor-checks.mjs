@@ -782,7 +782,7 @@ const CHECKS = [
       const lastPage = book.indexOf('src="', book.indexOf('alt="Page 1"'));
       const cases = [
         ['homepage.html', '<!DOCTYPE html><title>Home</title><p>Welcome</p>', 'is not a book made with Vellumo'],
-        ['empty.html', '', 'is not a book made with Vellumo'],
+        ['empty.html', '', 'is empty'],
         // Cut off inside the last page's picture.
         ['cut.html', book.slice(0, lastPage + 200), 'is a damaged Vellumo book (page 3 of 3 has no whole picture)'],
       ];
