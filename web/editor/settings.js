@@ -37,6 +37,7 @@ export function optionStates() {
 /** Sets the switches to `states` (by id), as a book opened for editing has them. */
 export function setOptionStates(states) {
   for (const [id, input] of switches) input.checked = Boolean(states[id]);
+  showToolsOn();
 }
 
 // A checkbox toggles with Space alone; a switch takes Enter as well, as
