@@ -268,14 +268,13 @@ export const EXTRAS_CHECKS = [
       const p = await open('extras', { at: 1 });
       await p.evaluate(() => document.activeElement && document.activeElement.blur());
       const reached = [];
-      const dbg = () => p.evaluate(() => JSON.stringify({ idx: window.__flip.getCurrentPageIndex(), st: window.__flip.getState(), disp: [...document.querySelectorAll('#book .page')].map((e) => e.style.display || getComputedStyle(e).display), act: document.activeElement.tagName + '#' + document.activeElement.id, hash: location.hash }));
-      const d0 = await dbg();
+      // The page's links are laid out as it nears the screen.
+      await shownBoxWhenThere(p, '.page__link[href="#page=3"]');
       const back = ['Tab', ['Shift']];
       for (const key of ['Tab', 'ArrowDown', 'Tab', 'Tab', 'Tab', 'Tab', back, back, back, back, 'ArrowUp']) {
         await p.press(...[key].flat());
         reached.push(await focused(p));
       }
-      if (reached[0] !== 'Page 1 #page=3') console.log('DEBUG', d0, await dbg());
       assert.deepEqual(reached, [
         'Page 1 #page=3', `Page 1 ${WEB_LINK}`, 'contents', 'search', 'prev', 'next',
         // Back to the page: the link last used keeps the stop.
