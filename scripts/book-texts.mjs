@@ -19,9 +19,10 @@ const text = (path) => readFileSync(path, 'utf8');
 const base64 = (path) => readFileSync(path).toString('base64');
 const scriptHash = (source) => 'sha256-' + createHash('sha256').update(scriptContent(source), 'utf8').digest('base64');
 
-const readerParts = READER_PARTS.map(({ file, option }) => ({
+const readerParts = READER_PARTS.map(({ file, option, style }) => ({
   ...(option ? { option } : {}),
   text: text(join(book, 'reader', file)),
+  ...(style ? { style: text(join(book, 'reader', style)) } : {}),
 }));
 
 // Every choice of tools a book can be made with: each subset of their options.

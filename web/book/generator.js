@@ -6,7 +6,7 @@ import {
   SCRIPT_HASHES, SOUND_SCRIPT, SOUND_CLIP_BASE64, SYMBOL_DATA_URL,
 } from './generated/texts.js';
 import { escapeHtml, breakStyleEndTags, commentSafe } from './escape.js';
-import { bookPolicy, readerKey, readerScript, scriptElement, soundSource } from './scripts.js';
+import { bookPolicy, readerKey, readerScript, scriptElement, soundSource, toolStyles } from './scripts.js';
 import { altText, isBoard } from './pages.js';
 import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
 
@@ -44,12 +44,13 @@ export function bookCsp(options = {}) {
 
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy, extras }) as one string; the same options always give the same
- * text. `extras` adds what the pages' PDFs had (text, links, contents); a
- * book without it is exactly the plain document.
+ * poweredBy, extras, rightToLeft }) as one string; the same options always
+ * give the same text. `extras` adds what the pages' PDFs had (text, links,
+ * contents); `rightToLeft` makes a book that reads from right to left. A
+ * book without them is exactly the plain document.
  */
 export function buildBookDocument(options) {
-  const { title, pages, ratio, sound = false, poweredBy = true, extras = null } = options;
+  const { title, pages, ratio, sound = false, poweredBy = true, extras = null, rightToLeft = false } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
   const contents = withExtras ? contentsEntries(extras.contents, count) : [];
@@ -60,7 +61,7 @@ export function buildBookDocument(options) {
     '<meta http-equiv="Content-Security-Policy" content="', bookCsp(options), '">\n',
     '<title>', name, '</title>\n',
     '<link rel="icon" href="data:,">\n',
-    '<style>\n', STYLE_TEXT, '</style>\n',
+    '<style>\n', STYLE_TEXT, breakStyleEndTags(toolStyles(READER_PARTS, options)), '</style>\n',
     '</head>\n<body>\n',
     '<div class="loader" role="status" aria-label="Loading ', name, '">\n',
     '<p class="loader__title">', name, '</p>\n',
@@ -84,7 +85,9 @@ export function buildBookDocument(options) {
       layers ? layers.markup : '', '</div>',
     );
   }
-  out.push('\n</div>\n</div>\n</main>\n<nav class="controls">\n');
+  // The controls of a right-to-left book run from right to left, and their
+  // arrows point the way it reads.
+  out.push('\n</div>\n</div>\n</main>\n<nav class="controls"', rightToLeft ? ' dir="rtl"' : '', '>\n');
   if (contents.length) out.push(CONTENTS_BUTTON, '\n');
   out.push(
     '<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n',

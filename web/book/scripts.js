@@ -1,7 +1,8 @@
 // The book's inline scripts: the reader joined from its parts for the
-// options a book is made with, each script's element, and the policy that
-// lets exactly these scripts run. Pure, so that the build (which hashes
-// the scripts) and the generator (which writes them) make the same text.
+// options a book is made with (and the stylesheets its tools bring), each
+// script's element, and the policy that lets exactly these scripts run.
+// Pure, so that the build (which hashes the scripts) and the generator
+// (which writes them) make the same text.
 import { breakScriptEndTags } from './escape.js';
 
 const READER_HEAD = [
@@ -27,10 +28,19 @@ export function readerKey(parts, options) {
   return partOptions(parts).filter((name) => Boolean(options[name])).join('+');
 }
 
-/** The reader script for `options`: every part that is always there, and each tool whose option is on. */
+/** The parts a book made with `options` carries: every part that is always there, and each tool whose option is on. */
+export function chosenParts(parts, options) {
+  return parts.filter((part) => !part.option || Boolean(options[part.option]));
+}
+
+/** The reader script for `options`. */
 export function readerScript(parts, options) {
-  const chosen = parts.filter((part) => !part.option || Boolean(options[part.option]));
-  return READER_HEAD + chosen.map((part) => indent(part.text)).join('\n') + READER_TAIL;
+  return READER_HEAD + chosenParts(parts, options).map((part) => indent(part.text)).join('\n') + READER_TAIL;
+}
+
+/** The stylesheets of the tools a book made with `options` carries, one after another. */
+export function toolStyles(parts, options) {
+  return chosenParts(parts, options).filter((part) => part.style).map((part) => part.style).join('');
 }
 
 /** The sound block: the clip as one line of base64, then the player that reads it. */

@@ -29,7 +29,8 @@ export function pagePng(width, height, rgb) {
   return 'data:image/png;base64,' + png.toString('base64');
 }
 
-const HUES = [[170, 60, 60], [60, 120, 170], [70, 150, 90], [170, 140, 50], [120, 80, 160], [60, 150, 150]];
+/** The hues of the made pages, in turn: the upper half of page i is HUES[i % 6]. */
+export const HUES = [[170, 60, 60], [60, 120, 170], [70, 150, 90], [170, 140, 50], [120, 80, 160], [60, 150, 150]];
 
 /** `count` distinct pages at 3:4 (or `width` × `height`). */
 export function makePages(count, width = 60, height = 80) {

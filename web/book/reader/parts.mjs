@@ -1,11 +1,13 @@
 // The reader's source files, in the order they are joined into the book's
 // one script (scripts/book-texts.mjs does it when the editor is built).
 // Adding a part is one line here. A tool that a book carries only when one
-// of its options is on names that option, a key of the generator's options:
-//   { file: 'overview.js', option: 'overview' },
+// of its options is on names that option, a key of the generator's options,
+// and may bring a stylesheet of its own, carried under the same condition:
+//   { file: 'overview.js', option: 'overview', style: 'overview.css' },
 // start.js stays last: it opens the book once every part has joined.
 export const READER_PARTS = [
   { file: 'core.js' },
+  { file: 'direction.js', option: 'rightToLeft', style: 'direction.css' },
   { file: 'layout.js' },
   { file: 'navigation.js' },
   { file: 'controls.js' },
