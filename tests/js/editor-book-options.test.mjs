@@ -13,15 +13,17 @@ const page = (extras = null) => ({ id: 1, name: 'p', src: 'data:image/png;base64
 const withText = [page({ text: [{ str: 'Hello', x: 0.1, y: 0.1, w: 0.3, h: 0.05 }], links: [], outline: [] })];
 const states = (on) => ({ ...Object.fromEntries(BOOK_OPTIONS.map(({ id }) => [id, false])), ...on });
 
-test('a new editor has sound, phone and extras off and the credit on', () => {
-  assert.deepEqual(initialStates(), { sound: false, phone: false, 'powered-by': true, 'pdf-extras': false });
+test('a new editor has sound, phone, extras and right to left off and the credit on', () => {
+  assert.deepEqual(initialStates(),
+    { sound: false, phone: false, 'powered-by': true, 'pdf-extras': false, 'right-to-left': false });
   assert.equal(new Set(BOOK_OPTIONS.map((option) => option.id)).size, BOOK_OPTIONS.length);
 });
 
 test('the generator gets each option by its key; extras only while their switch is on', () => {
   const cases = [
-    [{}, { sound: false, poweredBy: false }],
-    [{ sound: true, 'powered-by': true, phone: true }, { sound: true, poweredBy: true }],
+    [{}, { sound: false, poweredBy: false, rightToLeft: false }],
+    [{ sound: true, 'powered-by': true, phone: true }, { sound: true, poweredBy: true, rightToLeft: false }],
+    [{ 'right-to-left': true }, { sound: false, poweredBy: false, rightToLeft: true }],
   ];
   for (const [on, expected] of cases) assert.deepEqual(generatorOptions(states(on), withText), expected);
   const { extras } = generatorOptions(states({ 'pdf-extras': true }), withText);
@@ -35,5 +37,5 @@ test('the estimate adds the sound and the kept text, and phones make it an upper
   assert.ok(extrasLength(withText) > 0);
   assert.equal(estimateIsUpperBound(states({ sound: true })), false);
   assert.equal(estimateIsUpperBound(states({ phone: true })), true);
-  assert.deepEqual(BOOK_OPTIONS.map(({ id }) => changesEstimate(id)), [true, true, false, true]);
+  assert.deepEqual(BOOK_OPTIONS.map(({ id }) => changesEstimate(id)), [true, true, false, true, false]);
 });

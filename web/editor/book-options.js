@@ -30,6 +30,8 @@ export const BOOK_OPTIONS = [
     value: (pages) => bookExtras(pages),
     estimate: { adds: (pages) => measuredExtras(pages) },
   },
+  // Its few lines of reader, like the credit, do not enter the estimate.
+  { id: 'right-to-left', initial: false, key: 'rightToLeft', estimate: null },
 ];
 
 // What the PDFs' links and text add, measured once per page list (lists are
