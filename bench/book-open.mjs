@@ -17,6 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/lib/chromium.mjs';
+import { distinctJpegs } from './lib/jpegs.mjs';
 
 const root = new URL('..', import.meta.url).pathname;
 execFileSync(process.execPath, [join(root, 'scripts/book-texts.mjs')]);
@@ -29,20 +30,7 @@ const PAGE_H = 1000;
 const DECODED_PAGE_BYTES = PAGE_W * PAGE_H * 4;
 const READY_GOAL_MS = 1500;
 
-// A handful of real JPEGs; each page gets its own comment segment so that
-// every page's data URL, and hence its decoded image, is distinct.
-const bases = Array.from({ length: 4 }, () =>
-  execFileSync('convert', ['-size', `${PAGE_W}x${PAGE_H}`, 'plasma:fractal', '-quality', '82', 'jpg:-']));
-
-function page(i) {
-  const base = bases[i % bases.length];
-  const text = Buffer.from(`page ${i}`);
-  const comment = Buffer.alloc(4);
-  comment.writeUInt16BE(0xfffe, 0);
-  comment.writeUInt16BE(text.length + 2, 2);
-  const jpeg = Buffer.concat([base.subarray(0, 2), comment, text, base.subarray(2)]);
-  return 'data:image/jpeg;base64,' + jpeg.toString('base64');
-}
+const page = distinctJpegs(PAGE_W, PAGE_H);
 
 const RECORD_READY = () => {
   new MutationObserver(() => {

@@ -21,13 +21,13 @@
 // Freezes: the longest wait for the host's user-interface thread to answer a
 // ping (a window-state request, every 25 ms), and the longest pause of the
 // page's own script thread (which the generator holds while it joins).
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { launchTestHost } from '../tests/gui/lib/app.mjs';
-import { descendants, residentMemory } from './lib/processes.mjs';
+import { copyFloor, eventClock, loadPages, median } from './lib/host-book.mjs';
+import { uiPinger } from './lib/host-pings.mjs';
+import { memorySampler } from './lib/processes.mjs';
 
 const PAGES = 300;
 const BOOK_MB = 160;
@@ -35,45 +35,6 @@ const RUNS = Number(process.env.BENCH_RUNS) || 3;
 const GOAL = 3;
 // Each page's data URL is about 4/3 of its bytes; the rest of the book is small.
 const PAGE_BYTES = Math.round((BOOK_MB * 1048576 * 3) / 4 / PAGES);
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function memorySampler(hostPid) {
-  let family = [hostPid, ...descendants(hostPid)];
-  let peak = 0;
-  let peakParts = {};
-  const timer = setInterval(() => {
-    let sum = 0;
-    const parts = {};
-    for (const pid of family) {
-      const { name, bytes } = residentMemory(pid);
-      sum += bytes;
-      parts[name] = (parts[name] ?? 0) + bytes;
-    }
-    if (sum > peak) { peak = sum; peakParts = parts; }
-  }, 50);
-  const refresh = setInterval(() => { family = [hostPid, ...descendants(hostPid)]; }, 1000);
-  return {
-    stop() { clearInterval(timer); clearInterval(refresh); return { peak, peakParts }; },
-  };
-}
-
-/** Pings the host's user-interface thread and keeps the longest answer time. */
-function uiPinger(host) {
-  let running = true;
-  let longest = 0;
-  let longestAt = 0;
-  const loop = (async () => {
-    while (running) {
-      const start = Date.now();
-      await host.windowState('main');
-      if (Date.now() - start > longest) { longest = Date.now() - start; longestAt = start; }
-      await sleep(25);
-    }
-  })();
-  return { async stop() { running = false; await loop; return { longest, longestAt }; } };
-}
 
 /**
  * Watches the book's folder every 2 ms. The host writes a hidden part file
@@ -103,51 +64,6 @@ function folderWatcher(path) {
       };
     },
   };
-}
-
-/** Host events stamped with this process's wall clock as they arrive, to map the host's clock onto it. */
-function eventClock(host) {
-  let offset = Infinity;
-  createInterface({ input: host.process.stdout }).on('line', (line) => {
-    try {
-      const message = JSON.parse(line);
-      if (message.event && typeof message.t === 'number') offset = Math.min(offset, Date.now() - message.t);
-    } catch { /* not an event */ }
-  });
-  return { toWall: (t) => t + offset };
-}
-
-// Real photographs are not needed, only real JPEGs of realistic size: a few
-// rendered bases, each page padded with comment segments of its own.
-const bases = Array.from({ length: 4 }, () =>
-  execFileSync('convert', ['-size', '1400x1000', 'plasma:fractal', '-quality', '85', 'jpg:-']));
-
-async function loadPages(host) {
-  await host.evaluate('main', (encoded, count, pageBytes) => {
-    const bases = encoded.map((base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-    const files = [];
-    for (let i = 0; i < count; i += 1) {
-      const base = bases[i % bases.length];
-      const parts = [base.subarray(0, 2)];
-      let missing = pageBytes - base.length;
-      let first = true;
-      while (missing > 4) {
-        const size = Math.min(65533, missing - 4);
-        const segment = new Uint8Array(size + 4);
-        segment.set([0xff, 0xfe, (size + 2) >> 8, (size + 2) & 255]);
-        if (first) segment.set(new TextEncoder().encode(`page ${i}`), 4);
-        first = false;
-        parts.push(segment);
-        missing -= size + 4;
-      }
-      parts.push(base.subarray(2));
-      files.push(new File(parts, `page-${String(i + 1).padStart(3, '0')}.jpg`, { type: 'image/jpeg' }));
-    }
-    window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files } }));
-    return true;
-  }, bases.map((base) => base.toString('base64')), PAGES, PAGE_BYTES);
-  await host.waitFor(() => host.evaluate('main', (count) => document.querySelectorAll('#grid .thumb').length === count
-    && document.getElementById('busy').hidden, PAGES), { timeout: 600_000, interval: 500 });
 }
 
 async function createOnce(host, clock, path) {
@@ -217,32 +133,18 @@ function stageAt(time, stages) {
   return name;
 }
 
-function copyFloor(from, to, { sync }) {
-  const times = [];
-  for (let i = 0; i < RUNS; i += 1) {
-    rmSync(to, { force: true });
-    const start = performance.now();
-    execFileSync('cp', [from, to]);
-    if (sync) execFileSync('sync', [to]);
-    times.push(performance.now() - start);
-  }
-  return median(times);
-}
-
 const folder = mkdtempSync(join(tmpdir(), 'vellumo-bench-create-'));
 const host = await launchTestHost();
 try {
   const clock = eventClock(host);
   await host.waitForMainWindow();
-  const importStart = performance.now();
-  await loadPages(host);
-  console.log(`${PAGES} pages imported in ${((performance.now() - importStart) / 1000).toFixed(1)} s`);
+  await loadPages(host, PAGES, PAGE_BYTES);
 
   const runs = [];
   // A new file per run, so each run's file is seen from its creation.
   for (let i = 0; i < RUNS; i += 1) runs.push(await createOnce(host, clock, join(folder, `book-${i + 1}.html`)));
-  const cp = copyFloor(join(folder, 'book-1.html'), join(folder, 'copy.html'), { sync: false });
-  const cpSync = copyFloor(join(folder, 'book-1.html'), join(folder, 'copy.html'), { sync: true });
+  const cp = copyFloor(join(folder, 'book-1.html'), join(folder, 'copy.html'), RUNS);
+  const cpSync = copyFloor(join(folder, 'book-1.html'), join(folder, 'copy.html'), RUNS, { sync: true });
 
   const ms = (value) => `${value.toFixed(0).padStart(7)} ms`;
   const mb = (bytes) => `${(bytes / 1048576).toFixed(0)} MB`;

@@ -7,9 +7,14 @@
 // are the figures to read. The load average is printed beside them.
 //
 // Editor time: from handing the file to the PDF input to the 50th thumbnail
-// in the grid (one render of the grid at the end of the batch).
-// Goals: Chromium within 1.5× of pdftoppm, the host within 2×. Reported,
-// not asserted.
+// in the grid (one render of the grid at the end of the batch), with the
+// PDF renderers warm, as they are once the editor has loaded: each run waits
+// for them first. The renderer count each editor used is reported
+// (BENCH_RENDERERS=N forces it in Chromium; the host's follows the cores
+// WebKit reports). Then the first-page latency: a one-page PDF, from handing
+// it over to its thumbnail in the grid.
+// Goals: Chromium within 1.5× of pdftoppm, the host within 2×; the first
+// page within 0.5 s. Reported, not asserted.
 //
 // A loaded machine gives a program of one thread (pdftoppm) a larger share
 // than one of two, so the CPU time each uses is reported too: half the
@@ -32,7 +37,9 @@ import { childrenCpuSeconds, cpuSeconds, descendants } from './lib/processes.mjs
 
 const PAGES = 50;
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
+const FORCED_RENDERERS = Number(process.env.BENCH_RENDERERS) || 0;
 const GOALS = { Chromium: 1.5, 'host (WebKitGTK)': 2 };
+const FIRST_PAGE_GOAL_MS = 500;
 const A4 = [595, 842];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -54,14 +61,14 @@ function paragraph(seed, lines, width = 92) {
   return out;
 }
 
-async function makeBenchPdf(folder) {
+async function makeBenchPdf(folder, pages = PAGES, name = 'Survey.pdf') {
   // Real JPEGs of photo-like content; each page gets a comment segment of its own.
   const bases = Array.from({ length: 4 }, (_, i) =>
     execFileSync('convert', ['-seed', String(i + 1), '-size', '1200x800', 'plasma:fractal', '-quality', '85', 'jpg:-']));
   const pdf = await PDFDocument.create();
   const body = await pdf.embedFont(StandardFonts.TimesRoman);
   const heading = await pdf.embedFont(StandardFonts.HelveticaBold);
-  for (let i = 0; i < PAGES; i += 1) {
+  for (let i = 0; i < pages; i += 1) {
     const base = bases[i % bases.length];
     const note = Buffer.from(`page ${i + 1}`);
     const comment = Buffer.alloc(4);
@@ -84,9 +91,19 @@ async function makeBenchPdf(folder) {
     }
     page.drawText(String(i + 1), { x: width / 2 - 5, y: 30, size: 9, font: body });
   }
-  const path = join(folder, 'Survey.pdf');
+  const path = join(folder, name);
   writeFileSync(path, await pdf.save());
   return path;
+}
+
+/**
+ * In the editor: once every renderer has started, how many there are
+ * (0 while they are still starting).
+ */
+function warmRenderers() {
+  const marks = performance.getEntriesByName('pdf-renderer:ready');
+  const count = marks[0]?.detail.renderers ?? 0;
+  return marks.length >= count ? count : 0;
 }
 
 /**
@@ -145,13 +162,15 @@ async function startChromium() {
   const browser = await launchChromium();
   return {
     label: 'Chromium',
-    async run(pdfPath) {
-      // A fresh page per run, so no run starts with a warm editor.
+    renderers: 0,
+    async run(pdfPath, pages = PAGES) {
+      // A fresh page per run, so no run gains from the last; its renderers are warm, as once the editor has loaded.
       const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
       try {
-        await page.goto(`${server.url}/`);
+        await page.goto(`${server.url}/${FORCED_RENDERERS ? `?pdf-renderers=${FORCED_RENDERERS}` : ''}`);
         await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
-        await page.evaluate(watchGrid, PAGES);
+        this.renderers = await (await page.waitForFunction(warmRenderers, null, { timeout: 60_000 })).jsonValue();
+        await page.evaluate(watchGrid, pages);
         const family = () => {
           const host = new Set(hostFamily());
           return descendants(process.pid).filter((pid) => !host.has(pid));
@@ -182,9 +201,11 @@ async function startHost() {
   hostFamily = () => [pid, ...descendants(pid)];
   return {
     label: 'host (WebKitGTK)',
-    async run(pdfPath) {
+    renderers: 0,
+    async run(pdfPath, pages = PAGES) {
       await inEditor(() => (document.getElementById('reset').click(), true));
-      await inEditor(watchGrid, PAGES);
+      this.renderers = await host.waitFor(() => inEditor(warmRenderers), { timeout: 60_000, interval: 50 });
+      await inEditor(watchGrid, pages);
       await host.answerFileChooser([pdfPath]);
       let start;
       const { cpu } = await measured(hostFamily, async () => {
@@ -235,6 +256,8 @@ try {
 
   console.log(`${PAGES}-page A4 PDF of text and photos (${(size / 1048576).toFixed(1)} MB), 2000 px long side, JPEG 0.88`);
   console.log(`load average (1 min) over the runs: ${loads.map((load) => load.toFixed(1)).join(', ')} on ${cpus().length} cores`);
+  console.log(`PDF renderers: ${editors.map((editor) => `${editor.label} ${editor.renderers}`).join(', ')}`
+    + `${FORCED_RENDERERS ? ' (Chromium forced by BENCH_RENDERERS)' : ''}`);
   console.log(`${''.padEnd(20)}${'median'.padStart(10)}${'pages/s'.padStart(10)}${'× floor'.padStart(10)}${'CPU'.padStart(10)}   runs`);
   const rows = [['pdftoppm (floor)', floor], ...editors.map((editor, i) => [editor.label, runs[i]])];
   const floorTime = median(floor.map(({ time }) => time));
@@ -251,6 +274,18 @@ try {
     const goal = GOALS[editor.label];
     console.log(`${editor.label}: ${ratio.toFixed(2)}× pdftoppm, median of the rounds (goal ≤ ${goal}×): ${ratio <= goal ? 'met' : 'NOT met'}; `
       + `${idle.toFixed(2)}× expected on an idle machine from the CPU time`);
+  }
+
+  // The first page: a one-page PDF to its thumbnail, with warm renderers.
+  const onePage = await makeBenchPdf(folder, 1, 'Leaflet.pdf');
+  const firstPage = editors.map(() => []);
+  for (let round = 1; round <= RUNS; round += 1) {
+    for (const [i, editor] of editors.entries()) firstPage[i].push((await editor.run(onePage, 1)).time);
+  }
+  for (const [i, editor] of editors.entries()) {
+    const mid = median(firstPage[i]);
+    console.log(`${editor.label}: first page of a one-page PDF in ${seconds(mid)} (median; ${firstPage[i].map(seconds).join(', ')}), `
+      + `goal ≤ ${seconds(FIRST_PAGE_GOAL_MS)}: ${mid <= FIRST_PAGE_GOAL_MS ? 'met' : 'NOT met'}`);
   }
 } finally {
   for (const editor of editors) await editor.close();

@@ -53,3 +53,44 @@ export function childrenCpuSeconds() {
   const fields = statFields('self');
   return (Number(fields[13]) + Number(fields[14])) / TICKS_PER_SECOND;
 }
+
+/**
+ * Samples the resident memory of `hostPid` and every process below it (the
+ * WebKit processes) every 50 ms. stop() gives the peak of their sum, the
+ * share of each process name at that moment, and each name's own peak.
+ */
+export function memorySampler(hostPid) {
+  let family = [hostPid, ...descendants(hostPid)];
+  let peak = 0;
+  let peakParts = {};
+  const partPeaks = {};
+  const timer = setInterval(() => {
+    let sum = 0;
+    const parts = {};
+    for (const pid of family) {
+      const { name, bytes } = residentMemory(pid);
+      sum += bytes;
+      parts[name] = (parts[name] ?? 0) + bytes;
+    }
+    for (const [name, bytes] of Object.entries(parts)) partPeaks[name] = Math.max(partPeaks[name] ?? 0, bytes);
+    if (sum > peak) { peak = sum; peakParts = parts; }
+  }, 50);
+  const refresh = setInterval(() => { family = [hostPid, ...descendants(hostPid)]; }, 1000);
+  return {
+    stop() { clearInterval(timer); clearInterval(refresh); return { peak, peakParts, partPeaks }; },
+  };
+}
+
+/**
+ * How long a thread has run and waited to run so far, in milliseconds (the
+ * main thread when `tid` is not given): a thread that waits long but runs
+ * little is held up by the machine, not by its own work.
+ */
+export function threadSchedule(pid, tid = pid) {
+  try {
+    const [run, wait] = readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ').map(Number);
+    return { run: run / 1e6, wait: wait / 1e6 };
+  } catch {
+    return { run: 0, wait: 0 };
+  }
+}

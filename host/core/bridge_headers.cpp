@@ -1,5 +1,7 @@
 #include "bridge_headers.hpp"
 
+#include "protocol.hpp"
+
 namespace vellumo {
 
 namespace {
@@ -11,7 +13,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool bridge_own(std::string_view name) {
-  constexpr std::string_view prefix = "x-vellumo-";
+  constexpr std::string_view prefix = protocol::bridge_header_prefix;
   if (name.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     const char c = name[i];

@@ -10,10 +10,6 @@
 
 namespace vellumo {
 
-// Evaluated in the editor page when the user asks to close the main window.
-inline constexpr std::string_view close_question =
-    "typeof window.vellumoRequestClose === 'function' ? window.vellumoRequestClose() : true";
-
 // A page that has not answered by then is hung or gone.
 inline constexpr std::chrono::milliseconds close_answer_wait{3000};
 

@@ -5,6 +5,7 @@
 
 #include "config.hpp"
 #include "preview_store.hpp"
+#include "protocol.hpp"
 #include "save.hpp"
 #include "window_switch.hpp"
 
@@ -49,19 +50,19 @@ Result<Bytes> take_raw_body(CommandRequest& request) {
 
 bool dispatch_command(CommandRequest& request, CommandContext& context) {
   const std::string_view name = request.name;
-  const bool taken = name == command_startup_done || name == command_set_preview ||
-                     name == command_save_flipbook || name == command_close_window;
+  const bool taken = name == protocol::command_startup_done || name == protocol::command_set_preview ||
+                     name == protocol::command_save_flipbook || name == protocol::command_close_window;
   if (!taken) return false;
 
   // Every failure of a command becomes the rejection of that call; the host
   // goes on serving the others.
   try {
-    if (name == command_startup_done) {
+    if (name == protocol::command_startup_done) {
       reveal_main_window(context.windows);
       request.responder->resolve(nullptr);
-    } else if (name == command_set_preview) {
+    } else if (name == protocol::command_set_preview) {
       set_preview(request, context.preview);
-    } else if (name == command_close_window) {
+    } else if (name == protocol::command_close_window) {
       // Answered first: the page goes with the window.
       request.responder->resolve(nullptr);
       context.windows.request_close(config::main_label);

@@ -94,12 +94,6 @@ struct CommandContext {
   SaveSession& saves;
 };
 
-// Names of the host's own commands.
-inline constexpr std::string_view command_startup_done = "startup_done";
-inline constexpr std::string_view command_set_preview = "set_preview";
-inline constexpr std::string_view command_save_flipbook = "save_flipbook";
-inline constexpr std::string_view command_close_window = "close_window";
-
 // Runs a host command. Returns false, touching nothing, when the name is not
 // one of the host's (exact match, letter case included); the shell then fails
 // the call itself. A taken call is answered through its responder, at once or

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "protocol.hpp"
+
 namespace vellumo::config {
 
 namespace {
@@ -54,8 +56,12 @@ constexpr std::string_view none[] = {"'none'"};
 // The scheme sources and the origins WebKitGTK gives our schemes, nothing
 // else: the plain-HTTP forms a Windows webview uses are real loopback
 // addresses here, where any local server could answer.
-constexpr std::string_view ipc_sources[] = {"ipc:", ipc_origin};
-constexpr std::string_view preview_sources[] = {"preview:", preview_origin};
+constexpr std::string_view ipc_source = "ipc:";
+constexpr std::string_view preview_source = "preview:";
+static_assert(ipc_source.substr(0, ipc_source.size() - 1) == protocol::ipc_scheme);
+static_assert(preview_source.substr(0, preview_source.size() - 1) == protocol::preview_scheme);
+constexpr std::string_view ipc_sources[] = {ipc_source, protocol::ipc_origin};
+constexpr std::string_view preview_sources[] = {preview_source, protocol::preview_origin};
 constexpr std::string_view media_sources[] = {"'self'", "data:", "blob:"};
 constexpr std::string_view script_sources[] = {"'self'", "'wasm-unsafe-eval'"};
 constexpr std::string_view style_sources[] = {"'self'", "'unsafe-inline'"};

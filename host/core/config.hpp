@@ -1,6 +1,7 @@
 #pragma once
-// The host's constant configuration: identity, the window table, the URL
-// schemes and origins, and the content security policy's directive table.
+// The host's constant configuration: identity, the window table and the
+// content security policy's directive table. The URL schemes and origins
+// are in protocol.hpp, with the other names the pages share.
 // Nothing here is read from disk or the environment.
 #include <cstdint>
 #include <optional>
@@ -56,14 +57,6 @@ struct WindowSpec {
 std::span<const WindowSpec> windows();
 // The row for `label`, or nullptr.
 const WindowSpec* find_window(std::string_view label);
-
-// URL schemes the host registers with WebKitGTK, and the origins they give.
-inline constexpr std::string_view app_scheme = "app";
-inline constexpr std::string_view ipc_scheme = "ipc";
-inline constexpr std::string_view preview_scheme = "preview";
-inline constexpr std::string_view app_origin = "app://localhost";
-inline constexpr std::string_view ipc_origin = "ipc://localhost";
-inline constexpr std::string_view preview_origin = "preview://localhost";
 
 // A directive of the content security policy with its fixed sources.
 struct CspDirective {

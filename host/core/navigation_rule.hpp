@@ -22,8 +22,10 @@ inline constexpr std::string_view stopped_page = "app://localhost/stopped.html";
 //     /index.html in "main", /splash.html in "splashscreen"; a fragment is
 //     allowed, a query or another path is not), and only while no page is in
 //     use there: once the own page has been committed, nothing replaces it,
-//     not even the same page again. Only after the page's process has ended
-//     may it load again (and "main" may show the stopped page meanwhile);
+//     not even the same page again. A move to a fragment of the page in use
+//     (its own address with a #fragment) replaces nothing and is allowed.
+//     Only after the page's process has ended may it load again (and "main"
+//     may show the stopped page meanwhile);
 //   - frames hold the preview scheme only (or an empty about: document);
 //   - before the frame is known, what either rule allows.
 class NavigationRule {
@@ -39,9 +41,11 @@ class NavigationRule {
 
  private:
   bool own_page(std::string_view uri) const;
+  bool fragment_of_page(std::string_view uri) const;
 
   std::string window_;
   bool in_use_ = false;
+  std::string page_;  // the page in use, without its fragment
 };
 
 }  // namespace vellumo

@@ -3,14 +3,15 @@
 namespace vellumo {
 
 void PreviewStore::replace(Bytes book) {
+  auto stored = std::make_shared<const Bytes>(std::move(book));
   {
     std::lock_guard lock(mutex_);
-    book_.swap(book);
+    book_.swap(stored);
   }
-  // `book` now holds the previous bytes and is freed here, outside the lock.
+  // `stored` now holds the previous bytes and lets them go here, outside the lock.
 }
 
-Bytes PreviewStore::snapshot() const {
+std::shared_ptr<const Bytes> PreviewStore::snapshot() const {
   std::lock_guard lock(mutex_);
   return book_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The book under preview, and the preview scheme's answer.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -12,18 +13,20 @@ namespace vellumo {
 
 // One buffer under one lock, shared by set_preview (UI thread) and the
 // preview scheme handler (whatever thread WebKit asks on). The lock is held
-// only for a swap or a copy.
+// only for a swap or a copy of the pointer: a stored book is never changed,
+// only replaced, so a snapshot is the bytes of that moment without copying
+// them (a book is a hundred megabytes).
 class PreviewStore {
  public:
   // Puts `book` in place of the stored bytes; the old ones are freed after
-  // the lock is released.
+  // the lock is released, once no response still serves them.
   void replace(Bytes book);
-  // A copy of the stored bytes (empty before the first replace).
-  Bytes snapshot() const;
+  // The stored bytes as they are now (empty before the first replace).
+  std::shared_ptr<const Bytes> snapshot() const;
 
  private:
   mutable std::mutex mutex_;
-  Bytes book_;
+  std::shared_ptr<const Bytes> book_ = std::make_shared<const Bytes>();
 };
 
 // The set_preview command: store the raw body (taken out of the request) and answer null, or

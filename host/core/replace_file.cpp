@@ -11,6 +11,8 @@
 
 #include <glib.h>
 
+#include "file_attributes.hpp"
+
 namespace vellumo {
 
 namespace fs = std::filesystem;
@@ -104,7 +106,7 @@ struct Folder {
 
 struct Existing {
   bool exists = false;
-  mode_t mode = 0;
+  FileAttributes attributes;
 };
 
 // Gives the staged file `fd` the name `name`, through a short temporary name
@@ -118,19 +120,20 @@ int link_unnamed(const Folder& folder, int fd, const std::string& name) {
   return ::linkat(fd, "", folder.fd.get(), name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
-// The folder refuses new names but the file may be written: overwrite it in
-// place, after reserving room for every new byte, so a full disk fails
-// before the old book is touched.
+// The book cannot be replaced by a new file (the folder refuses new names,
+// or a new file could not keep the old one's owner or attributes) but may be
+// written: overwrite it in place, after reserving room for every new byte,
+// so a full disk fails before the old book is touched.
 Result<void> write_in_place(const fs::path& target, const fs::path& path, const Bytes& bytes,
-                            int folder_error) {
+                            int refusal) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return os_error(target, errno);
   if (!bytes.empty() &&
       ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0) {
     const int error = errno;
     // Without a reservation the write could stop half-way: report why the
-    // folder refused the safe way instead.
-    return os_error(target, error == EOPNOTSUPP ? folder_error : error);
+    // safe way was refused instead.
+    return os_error(target, error == EOPNOTSUPP ? refusal : error);
   }
   int error = write_all(fd.get(), bytes);
   if (error == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
@@ -154,6 +157,13 @@ Result<void> rename_over(const fs::path& target, const fs::path& path, const Fol
     return write_in_place(target, path, bytes, error);
   }
   return os_error(target, error);
+}
+
+// Gives the staged file everything the old book had, before it holds a byte
+// of the new one. Where that cannot be done (another user's file: only root
+// may give it away), the caller writes in place instead, which keeps them.
+int keep_attributes(int fd, const Existing& existing) {
+  return existing.exists ? give_file_attributes(fd, existing.attributes) : 0;
 }
 
 // Opens an O_TMPFILE in the folder; -1 with errno when it cannot.
@@ -184,7 +194,11 @@ Result<void> stage_named(const fs::path& target, const fs::path& path, const Fol
     }
     return os_error(target, error);
   }
-  if (existing.exists) ::fchmod(fd.get(), existing.mode & 07777);
+  if (const int kept = keep_attributes(fd.get(), existing)) {
+    fd.close();
+    ::unlinkat(folder.fd.get(), staged.c_str(), 0);
+    return write_in_place(target, path, bytes, kept);
+  }
   int error = write_and_sync(fd.get(), bytes);
   if (const int closed = fd.close(); error == 0) error = closed;
   if (error != 0) {
@@ -205,7 +219,8 @@ Result<void> stage_unnamed(const fs::path& target, const fs::path& path, const F
     }
     return os_error(target, error);
   }
-  if (existing.exists) ::fchmod(fd.get(), existing.mode & 07777);
+  // Unnamed, the file vanishes with its descriptor.
+  if (const int kept = keep_attributes(fd.get(), existing)) return write_in_place(target, path, bytes, kept);
   if (const int error = write_and_sync(fd.get(), bytes)) return os_error(target, error);
 
   if (!existing.exists) {
@@ -253,7 +268,11 @@ Result<void> write_file_replacing(const fs::path& target, const Bytes& bytes, St
     // A book the user may not change is not replaced behind their back,
     // although the folder's permissions alone would allow the rename.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return os_error(target, errno);
-    existing = {true, info.st_mode};
+    existing.exists = true;
+    if (const int error = read_file_attributes(path, info, existing.attributes)) {
+      // What cannot be read cannot be carried over: keep it by writing in place.
+      return write_in_place(target, path, bytes, error);
+    }
   } else if (errno != ENOENT) {
     return os_error(target, errno);
   }

@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 
 #include "file_names.hpp"
+#include "protocol.hpp"
 #include "replace_file.hpp"
 
 namespace vellumo {
@@ -76,7 +77,7 @@ void save_flipbook(CommandRequest& request, SaveDialog& dialog, SaveSession& ses
     request.responder->reject(body.error());
     return;
   }
-  const auto header = decoded_header(request.headers, file_name_header);
+  const auto header = decoded_header(request.headers, protocol::header_file_name);
   auto* job = new SaveJob{std::move(body).value(), default_file_name(header), &dialog, &session,
                           request.responder, std::move(running)};
 

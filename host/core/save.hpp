@@ -29,7 +29,6 @@ class SaveDialog {
 
 inline constexpr std::string_view save_dialog_title = "Save flipbook";
 inline constexpr std::string_view save_filter_name = "Web page";
-inline constexpr std::string_view file_name_header = "x-file-name";
 
 // Takes the raw body (rejecting "expected a raw body" at once otherwise),
 // works out the proposed name, then asks and writes on a worker of GLib's

@@ -7,6 +7,7 @@
 #include <brotli/decode.h>
 
 #include "csp.hpp"
+#include "protocol.hpp"
 
 namespace vellumo {
 
@@ -105,9 +106,11 @@ Result<ServedResponse> serve(ServedTable table, std::string_view path) {
 }
 
 SchemeResponse to_scheme_response(ServedResponse file) {
-  SchemeResponse response{file.status, std::move(file.content_type), {}, std::move(file.body)};
+  SchemeResponse response{file.status, std::move(file.content_type), {},
+                          std::make_shared<const Bytes>(std::move(file.body))};
   if (!file.content_security_policy.empty()) {
-    response.headers.emplace_back("Content-Security-Policy", std::move(file.content_security_policy));
+    response.headers.emplace_back(std::string(protocol::header_content_security_policy),
+                                  std::move(file.content_security_policy));
   }
   return response;
 }

@@ -6,6 +6,7 @@
 #include "compat.hpp"
 #include "events.hpp"
 #include "glib_handle.hpp"
+#include "protocol.hpp"
 
 namespace vellumo::shell {
 namespace {
@@ -64,8 +65,7 @@ gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
   state.asking = adopt(g_cancellable_new());
   state.timeout = g_timeout_add(static_cast<guint>(close_answer_wait.count()), give_up_waiting, window);
   g_object_ref(view);  // released in answered()
-  const std::string body = "return (" + std::string(close_question) + ");";
-  compat::call_js(view, body.c_str(), state.asking.get(), answered, new Question{retain(window)});
+  compat::call_js(view, protocol::close_question().c_str(), state.asking.get(), answered, new Question{retain(window)});
   return TRUE;
 }
 

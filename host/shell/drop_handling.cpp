@@ -8,6 +8,7 @@
 #include "drop_tracker.hpp"
 #include "events.hpp"
 #include "glib_handle.hpp"
+#include "protocol.hpp"
 
 namespace vellumo::shell {
 namespace {
@@ -87,8 +88,8 @@ void stepped(GObject* object, GAsyncResult* result, gpointer) {
   if (error) {
     emit_event("drop-failed", {{"label", state->label}, {"error", error.message()}});
     // The page forgets what it collected for this drop; the next drop starts clean.
-    std::string discard = "window.__VELLUMO_SHELL__.discard(" + std::to_string(state->current.id) + ");";
-    compat::call_js(view.get(), ("return " + discard).c_str(), nullptr, nullptr);
+    const std::string discard = protocol::shell_call(protocol::shell_discard, std::to_string(state->current.id));
+    compat::call_js(view.get(), discard.c_str(), nullptr, nullptr);
     return start_next(view.get());
   }
   step(view.get());
@@ -108,11 +109,11 @@ void step(WebKitWebView* view) {
   if (state.next_group == state.current.groups.size()) {
     state.next_group += 1;
     emit_event("drop", {{"label", state.label}, {"id", state.current.id}, {"groups", state.current.groups.size()}});
-    return call_step(view, "return window.__VELLUMO_SHELL__.deliver(" + id + ");");
+    return call_step(view, protocol::shell_call(protocol::shell_deliver, id));
   }
   const Group& group = state.current.groups[state.next_group++];
   state.pick_answer = group.paths;
-  call_step(view, "return await window.__VELLUMO_SHELL__.pick(" + id + (group.folder ? ", true);" : ", false);"));
+  call_step(view, protocol::shell_call(protocol::shell_pick, id + (group.folder ? ", true" : ", false")));
 }
 
 void enqueue(WebKitWebView* view, std::vector<Group> groups) {
@@ -135,10 +136,9 @@ DragSerial serial_for(DropState& state, GdkDragContext* context) {
 void on_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
                       guint, gpointer) {
   DropState& state = *state_of(WEBKIT_WEB_VIEW(widget));
-  gchar** uris = gtk_selection_data_get_uris(data);
+  GHandle<gchar*> uris(gtk_selection_data_get_uris(data));
   DropTracker::Uris list;
-  if (uris) list.assign(uris, uris + g_strv_length(uris));
-  g_strfreev(uris);
+  if (uris) list.assign(uris.get(), uris.get() + g_strv_length(uris.get()));
   if (auto dropped = state.tracker.data_received(serial_for(state, context), std::move(list))) {
     enqueue(WEBKIT_WEB_VIEW(widget), groups_of(local_paths(*dropped)));
   }

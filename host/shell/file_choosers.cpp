@@ -7,6 +7,7 @@
 #include "drop_handling.hpp"
 #include "events.hpp"
 #include "glib_handle.hpp"
+#include "protocol.hpp"
 
 namespace vellumo::shell {
 namespace {
@@ -52,8 +53,8 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   }
   auto* pending = new Pending{static_cast<Context*>(data), retain(request)};
   g_object_ref(view);  // released in wish_known()
-  compat::call_js(view, "return window.__VELLUMO_SHELL__ ? window.__VELLUMO_SHELL__.takeFolderWish() : false;",
-                  wish_known, pending);
+  // A page without the bridge wishes for nothing: its call fails, which reads as no wish.
+  compat::call_js(view, protocol::shell_call(protocol::shell_take_folder_wish).c_str(), wish_known, pending);
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "drop_handling.hpp"
 #include "gpu_probe.hpp"
 #include "gtk_icon.hpp"
+#include "protocol.hpp"
 #include "served_files.hpp"
 #include "web_process_crash.hpp"
 #include "wkg_scheme_app.hpp"
@@ -31,13 +32,12 @@ std::string profile_dir(const char* base) {
 GObjectHandle<WebKitUserContentManager> new_content_manager() {
   auto content = adopt(webkit_user_content_manager_new());
   std::string source(bridge_script);
-  std::string pattern = std::string(config::app_origin) + "/*";
+  std::string pattern = std::string(protocol::app_origin) + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   // Top frame only and only on our own origin: a framed book never gets it.
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content.get(), script);
-  webkit_user_script_unref(script);
+  auto script = adopt(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(content.get(), script.get());
   return content;
 }
 
@@ -105,6 +105,7 @@ Result<void> ShellApp::start(GtkApplication* application) {
     if (!window || !window->view) {
       return Result<void>::fail("the window \"" + std::string(row.label) + "\" could not be created");
     }
+    window->call_bytes = BodyBudget(options_.window_call_bytes);
     windows_->add(window);
     gtk_application_add_window(application, window->window);
     attach_file_choosers(*window, open_dialogs_, options_.answer_chooser);

@@ -8,6 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "body_budget.hpp"
 #include "command.hpp"
 #include "glib_handle.hpp"
 #include "file_choosers.hpp"
@@ -31,6 +32,8 @@ struct ShellOptions {
   ExtraCommands extra_commands;
   ChooserHook answer_chooser;
   std::chrono::milliseconds fallback_delay = vellumo::fallback_delay;
+  // What each window's calls may hold in the host at once.
+  std::size_t window_call_bytes = max_window_call_bytes;
 };
 
 class ShellApp {

@@ -33,15 +33,14 @@ GObjectHandle<GdkPixbuf> load_icon(const char* path) {
 
 void set_default_window_icons() {
   std::vector<GObjectHandle<GdkPixbuf>> loaded;
-  GList* icons = nullptr;
+  GHandle<GList> icons;
   for (const char* path : icon_paths) {
     if (auto icon = load_icon(path)) {
-      icons = g_list_append(icons, icon.get());
+      icons = GHandle<GList>(g_list_append(icons.release(), icon.get()));
       loaded.push_back(std::move(icon));
     }
   }
-  if (icons) gtk_window_set_default_icon_list(icons);
-  g_list_free(icons);
+  if (icons) gtk_window_set_default_icon_list(icons.get());
 }
 
 }  // namespace vellumo::shell

@@ -4,6 +4,7 @@
 
 #include "events.hpp"
 #include "glib_handle.hpp"
+#include "protocol.hpp"
 #include "web_view_policy.hpp"
 
 namespace vellumo::shell {
@@ -61,7 +62,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }  // namespace
 
 std::string page_uri(const config::WindowSpec& row) {
-  return std::string(config::app_origin) + "/" + std::string(row.page);
+  return std::string(protocol::app_origin) + "/" + std::string(row.page);
 }
 
 ShellWindow* create_shell_window(const config::WindowSpec& row, const WebViewSetup& setup) {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "body_budget.hpp"
 #include "command.hpp"
 #include "config.hpp"
 #include "uploads.hpp"
@@ -19,8 +20,9 @@ struct ShellWindow {
   WebKitWebView* view = nullptr;
 
   // Large bodies the bridge is sending in pieces, and the timer that drops
-  // abandoned ones.
+  // abandoned ones; the bytes the window's calls hold in the host at once.
   Uploads uploads;
+  BodyBudget call_bytes;
   guint upload_timer = 0;
 
   ShellWindow() = default;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "events.hpp"
+#include "glib_handle.hpp"
 #include "navigation_rule.hpp"
 
 namespace vellumo::shell {
@@ -57,8 +58,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 // editing and copying stay.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                          gpointer) {
-  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-  for (GList* node = items; node; node = node->next) {
+  GHandle<GList> items(g_list_copy(webkit_context_menu_get_items(menu)));
+  for (GList* node = items.get(); node; node = node->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
     switch (webkit_context_menu_item_get_stock_action(item)) {
       case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
@@ -82,7 +83,6 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
         break;
     }
   }
-  g_list_free(items);
   // A menu left with only separators is not worth showing.
   for (GList* node = webkit_context_menu_get_items(menu); node; node = node->next) {
     if (!webkit_context_menu_item_is_separator(WEBKIT_CONTEXT_MENU_ITEM(node->data))) return FALSE;

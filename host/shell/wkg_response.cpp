@@ -23,13 +23,14 @@ const char* reason_for(int status) {
 }  // namespace
 
 void finish_request(WebKitURISchemeRequest* request, SchemeResponse response) {
-  auto* owned = new Bytes(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<Bytes*>(data); },
-                                             owned);
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  auto answer = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
-  g_bytes_unref(bytes);
+  // WebKit reads the body until it lets the GBytes go; the bytes stay theirs till then.
+  auto* owned = new std::shared_ptr<const Bytes>(std::move(response.body));
+  GHandle<GBytes> bytes(g_bytes_new_with_free_func(
+      (*owned)->data(), (*owned)->size(),
+      [](gpointer data) { delete static_cast<std::shared_ptr<const Bytes>*>(data); }, owned));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto answer =
+      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
   webkit_uri_scheme_response_set_status(answer.get(), response.status, reason_for(response.status));
   if (!response.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());

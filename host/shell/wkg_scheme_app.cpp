@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "config.hpp"
 #include "glib_handle.hpp"
+#include "protocol.hpp"
 #include "served_files.hpp"
 #include "wkg_response.hpp"
 
@@ -27,9 +27,8 @@ void decompress(GTask* task, gpointer, gpointer data, GCancellable*) {
 void served(GObject*, GAsyncResult* result, gpointer) {
   auto* lookup = static_cast<Lookup*>(g_task_get_task_data(G_TASK(result)));
   if (!lookup->response) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", lookup->response.error().c_str());
-    webkit_uri_scheme_request_finish_error(lookup->request.get(), error);
-    g_error_free(error);
+    GHandle<GError> error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", lookup->response.error().c_str()));
+    webkit_uri_scheme_request_finish_error(lookup->request.get(), error.get());
     return;
   }
   finish_request(lookup->request.get(), to_scheme_response(std::move(lookup->response).value()));
@@ -46,13 +45,13 @@ void handle(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_app_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, std::string(config::app_scheme).c_str(), handle,
+  webkit_web_context_register_uri_scheme(context, std::string(protocol::app_scheme).c_str(), handle,
                                          nullptr, nullptr);
   // Secure, so the pages are a secure context; not "local": module scripts
   // and module workers do not run from a local scheme.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "app");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(protocol::app_scheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(protocol::app_scheme).c_str());
 }
 
 }  // namespace vellumo::shell

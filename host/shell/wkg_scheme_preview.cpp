@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config.hpp"
+#include "protocol.hpp"
 #include "wkg_response.hpp"
 
 namespace vellumo::shell {
@@ -15,11 +15,11 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_preview_scheme(WebKitWebContext* context, PreviewStore& store) {
-  webkit_web_context_register_uri_scheme(context, std::string(config::preview_scheme).c_str(),
+  webkit_web_context_register_uri_scheme(context, std::string(protocol::preview_scheme).c_str(),
                                          handle, &store, nullptr);
   // Secure, so the editor (itself a secure context) may frame it.
   webkit_security_manager_register_uri_scheme_as_secure(
-      webkit_web_context_get_security_manager(context), "preview");
+      webkit_web_context_get_security_manager(context), std::string(protocol::preview_scheme).c_str());
 }
 
 }  // namespace vellumo::shell

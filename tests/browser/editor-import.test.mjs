@@ -1,107 +1,16 @@
-// Importing files in Chromium: the pickers, batch order, skipped and bad
-// files, the suggested title, and drops of files and folders.
+// Importing files in Chromium, beside the shared editor checks
+// (lib/editor-checks.mjs): a batch given during another, drops walked
+// through directory readers, and the drop zone's light.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import {
-  startEditorSuite, openEditor, fileSpec, png, pngFile, pick, pageNames, pageSizes, statusOf, recordBusy, busySteps,
-  watchBatch, batchEnded,
+  startEditorSuite, openEditor, fileSpec, png, pngFile, pick, pageNames, statusOf, watchBatch, batchEnded,
 } from './lib/editor-page.mjs';
 import { LETTER, makePdf } from './lib/pdf-fixtures.mjs';
-import { bookPageSources, createAndDownload } from './lib/create-fixtures.mjs';
 
 let suite;
 before(async () => { suite = await startEditorSuite(); });
 after(async () => { await suite?.close(); });
-
-const text = (name) => fileSpec(name, Buffer.from('not an image'), 'text/plain');
-
-test('images are read as they are, measured, and ordered by name with numbers as numbers', async () => {
-  const page = await openEditor(suite);
-  await recordBusy(page);
-  await pick(page, [pngFile('page10.png', 10, 11), pngFile('Page1.png', 20, 21), pngFile('page2.png', 30, 31)]);
-  assert.deepEqual(await pageNames(page), ['Page1.png', 'page2.png', 'page10.png']);
-  assert.deepEqual(await pageSizes(page), [[20, 21], [30, 31], [10, 11]]);
-  assert.deepEqual(await busySteps(page), ['Importing images…|3 images', 'hidden']);
-  assert.equal(await page.inputValue('#title'), '', 'single images suggest no title');
-  // The grid shows small thumbnails; the book carries the files' own bytes.
-  const [first] = bookPageSources((await createAndDownload(page)).html);
-  assert.equal(first, `data:image/png;base64,${png(20, 21).toString('base64')}`, 'bytes kept exactly, never re-encoded');
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
-
-test('the pages of a batch come PDFs first, then images in name order, after the pages already there', async () => {
-  const page = await openEditor(suite);
-  await pick(page, [pngFile('first.png')]);
-  await pick(page, [fileSpec('b.jpg', png(8, 8), 'image/jpeg'), fileSpec('a.pdf', await makePdf([LETTER, LETTER])), pngFile('c.png')]);
-  assert.deepEqual(await pageNames(page), ['first.png', 'a p1', 'a p2', 'b.jpg', 'c.png']);
-  assert.equal(await page.inputValue('#title'), '', 'only the first batch suggests a title');
-  // The same file chosen again is a new selection and a new page.
-  await pick(page, [pngFile('c.png')]);
-  await pick(page, [pngFile('c.png')]);
-  assert.deepEqual((await pageNames(page)).slice(-3), ['c.png', 'c.png', 'c.png']);
-  await page.close();
-});
-
-test('files that are not PNG, JPEG or PDF are skipped and counted', async () => {
-  const page = await openEditor(suite);
-  const cases = [
-    [[pngFile('1.png'), pngFile('2.png'), pngFile('3.png'), text('a.txt'), text('b.txt')], 3,
-      { text: 'Skipped 2 files that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
-    [[pngFile('4.png'), fileSpec('anim.gif', Buffer.from('GIF89a'), 'image/gif')], 4,
-      { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
-    [[pngFile('5.png')], 5, { text: '', kind: 'plain', shown: false }],
-    [[text('a.txt'), fileSpec('x.webp', Buffer.from('RIFF'), 'image/webp')], 5,
-      { text: 'Only PNG, JPG or PDF files can be used.', kind: 'error', shown: true }],
-  ];
-  for (const [files, count, status] of cases) {
-    await pick(page, files);
-    assert.equal((await pageNames(page)).length, count);
-    assert.deepEqual(await statusOf(page), status);
-  }
-  await page.close();
-});
-
-test('a batch with only unusable files leaves the welcome view as it was, and says so there', async () => {
-  const page = await openEditor(suite);
-  await pick(page, [text('notes.txt')]);
-  assert.equal(await page.isVisible('#welcome'), true);
-  assert.equal(await page.isHidden('#busy'), true);
-  assert.equal(await page.inputValue('#title'), '');
-  assert.deepEqual(await statusOf(page), { text: 'Only PNG, JPG or PDF files can be used.', kind: 'error', shown: true });
-  assert.equal(await page.isVisible('#welcome-status'), true);
-  await page.close();
-});
-
-test('an image that is damaged or cut off fails its whole batch, PDF pages included, and is named', async () => {
-  const good = png(40, 40);
-  const photo = execFileSync('convert', ['-size', '120x90', 'plasma:fractal', 'jpg:-']);
-  const incomplete = 'the image is incomplete; the file may have been cut off.';
-  const cases = [
-    ['empty.png', Buffer.alloc(0), 'Could not decode image'],
-    ['letter.png', Buffer.from('Dear reader, this is text.'), 'Could not decode image'],
-    ['header.png', good.subarray(0, 40), incomplete],
-    // Browsers show these two as far as they go, the rest blank.
-    ['no end.png', good.subarray(0, good.length - 12), incomplete],
-    ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), incomplete],
-  ];
-  const page = await openEditor(suite);
-  for (const [name, bytes, reason] of cases) {
-    await pick(page, [fileSpec('doc.pdf', await makePdf([LETTER])), pngFile('a.png'), fileSpec(name, bytes)]);
-    assert.equal(await page.isVisible('#welcome'), true, name);
-    assert.equal(await page.inputValue('#title'), '', `${name}: no title from a failed batch`);
-    assert.deepEqual(await statusOf(page), { text: `Could not read ${name}: ${reason}`, kind: 'error', shown: true }, name);
-  }
-  await pick(page, [pngFile('keep.png')]);
-  await pick(page, [pngFile('a.png'), fileSpec('cut.jpg', photo.subarray(0, 200))]);
-  assert.deepEqual(await pageNames(page), ['keep.png']);
-  assert.deepEqual(await statusOf(page), { text: `Could not read cut.jpg: ${incomplete}`, kind: 'error', shown: true });
-  await page.close();
-});
 
 test('a batch given while another imports waits for it and lands after it', async () => {
   const page = await openEditor(suite);
@@ -112,41 +21,6 @@ test('a batch given while another imports waits for it and lands after it', asyn
   await page.waitForFunction(() => document.querySelectorAll('#grid .thumb').length === 4 && document.getElementById('busy').hidden);
   assert.deepEqual(await pageNames(page), ['long p1', 'long p2', 'long p3', 'later.png']);
   await page.close();
-});
-
-test('the first batch suggests a title from its folder or its first PDF, never over a typed one', async () => {
-  const root = mkdtempSync(join(tmpdir(), 'vellumo-folder-'));
-  try {
-    const holiday = join(root, 'Holiday');
-    mkdirSync(join(holiday, 'day 2'), { recursive: true });
-    writeFileSync(join(holiday, 'b.png'), png(10, 10));
-    writeFileSync(join(holiday, 'day 2', 'a.png'), png(12, 12));
-    writeFileSync(join(holiday, 'notes.txt'), 'x');
-
-    let page = await openEditor(suite);
-    await pick(page, holiday, '#input-folder');
-    assert.deepEqual(await pageNames(page), ['a.png', 'b.png'], 'subfolders included, sorted by file name alone');
-    assert.equal(await page.inputValue('#title'), 'Holiday');
-    assert.equal((await statusOf(page)).text, 'Skipped 1 file that were not PNG, JPG or PDF.');
-    await page.close();
-
-    page = await openEditor(suite);
-    await pick(page, [pngFile('z.png'), fileSpec('Annual Report.PDF', await makePdf([LETTER]), '')]);
-    assert.equal(await page.inputValue('#title'), 'Annual Report');
-    await page.close();
-
-    // The field sits in the hidden editor view while the book is empty, so
-    // it is filled directly. White space alone counts as a typed title.
-    for (const typed of ['My own', '  ']) {
-      page = await openEditor(suite);
-      await page.$eval('#title', (field, value) => { field.value = value; }, typed);
-      await pick(page, holiday, '#input-folder');
-      assert.equal(await page.inputValue('#title'), typed);
-      await page.close();
-    }
-  } finally {
-    rmSync(root, { recursive: true, force: true });
-  }
 });
 
 /** Drops real files on an element, through a DataTransfer made in the page. */
@@ -203,19 +77,13 @@ async function dropTree(page, tree, failing = null) {
   }, { tree, failing, pngBase64: png(16, 16).toString('base64') });
 }
 
-test('dropped files and folders are imported anywhere on the window', async () => {
+// Real folders dropped in Chromium are in the shared editor checks; here the
+// walk through directory readers that hand their entries over in batches.
+test('a dropped folder is read batch after batch, subfolders included, sorted by file name alone', async () => {
   const page = await openEditor(suite);
-  await dropFiles(page, '#dropzone', [pngFile('b.png'), pngFile('a.png'), text('x.txt')]);
-  assert.deepEqual(await pageNames(page), ['a.png', 'b.png']);
-  assert.equal((await statusOf(page)).text, 'Skipped 1 file that were not PNG, JPG or PDF.');
-
-  // On the editor view the files go to the end of the book.
-  await dropFiles(page, '#grid', [pngFile('0.png')]);
-  assert.deepEqual(await pageNames(page), ['a.png', 'b.png', '0.png']);
-
   const prevented = await dropTree(page, { Trip: { 'p10.png': 1, day1: { 'p2.png': 1, deeper: { 'P1.png': 1 } }, 'p3.png': 1 } });
   assert.equal(prevented, true);
-  assert.deepEqual((await pageNames(page)).slice(3), ['P1.png', 'p2.png', 'p3.png', 'p10.png']);
+  assert.deepEqual(await pageNames(page), ['P1.png', 'p2.png', 'p3.png', 'p10.png']);
   assert.equal(await page.inputValue('#title'), '', 'a dropped folder suggests no title');
   await page.close();
 });

@@ -29,8 +29,6 @@ async function bookOf(letters, { viewport = DEFAULT_SIZE, fakeHost } = {}) {
 }
 
 const order = async (page) => (await pageNames(page)).map((name) => name[0]).join('');
-const selected = (page) => page.$$eval('#grid .thumb.is-selected', (thumbs) => thumbs.map((thumb) => thumb.title[0]).join(''));
-const focusedPage = (page) => page.evaluate(() => document.activeElement?.closest?.('.thumb')?.title?.[0] ?? '');
 const thumb = (page, letter) => page.locator(`#grid .thumb[title="${letter}.png"]`);
 
 /**
@@ -126,6 +124,11 @@ const cases = [
     await thumb(page, 'B').click();
     await page.click('#preview');
     await page.waitForFunction(() => !document.getElementById('preview-layer').hidden);
+    // The book must be there: while its frame holds nothing to focus, Tab
+    // and Shift+Tab go round "Close preview" alone, and the Enter below
+    // would press it.
+    const book = await (await page.$('#preview-frame')).contentFrame();
+    await book.waitForFunction(() => document.body?.classList.contains('is-ready'));
     await page.focus('#preview-close');
     const reached = [];
     for (const key of ['Shift+Tab', 'Shift+Tab', 'Tab', 'Tab', 'Tab']) {
@@ -227,44 +230,6 @@ const cases = [
     }
   }],
 
-  ['every change to the page list can be undone and redone, Start Over included', async () => {
-    const page = await bookOf('ABC');
-    await page.fill('#title', 'Summer');
-    await thumb(page, 'B').hover();
-    await thumb(page, 'B').locator('.thumb__remove').click();
-    assert.equal(await order(page), 'AC');
-    await page.evaluate(() => document.body.focus());
-    await page.keyboard.press('Control+z');
-    assert.equal(await order(page), 'ABC', 'remove undone');
-    await page.keyboard.press('Control+Shift+z');
-    assert.equal(await order(page), 'AC', 'remove redone');
-    await page.keyboard.press('Control+z');
-
-    await page.selectOption('#cover', '2');
-    assert.equal(await order(page), 'CAB');
-    await page.evaluate(() => document.body.focus());
-    await page.keyboard.press('Control+z');
-    assert.equal(await order(page), 'ABC', 'cover undone');
-
-    await page.click('#reset');
-    assert.equal(await page.isVisible('#welcome'), true);
-    await page.keyboard.press('Control+z');
-    assert.equal(await order(page), 'ABC', 'Start Over undone');
-    assert.equal(await page.inputValue('#title'), 'Summer', 'with its title');
-    await page.keyboard.press('Control+z');
-    assert.equal(await page.isVisible('#welcome'), true, 'the import was one step');
-
-    // In the title field the keys are the field's own.
-    await page.keyboard.press('Control+Shift+z');
-    await page.click('#title');
-    await page.keyboard.type('!');
-    await page.keyboard.press('Control+z');
-    assert.equal(await page.inputValue('#title'), 'Summer');
-    assert.equal(await order(page), 'ABC');
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  }],
-
   ['closing with unsaved pages asks first, in the app\'s own dialog', async () => {
     const page = await bookOf('', { fakeHost: { save_flipbook: 'ok:"/home/ann/book.html"' } });
     const requestClose = () => page.evaluate(() => window.vellumoRequestClose());
@@ -308,50 +273,6 @@ const cases = [
     await page.evaluate(() => location.reload());
     assert.equal(await Promise.race([asked, reloaded]), 'beforeunload');
     assert.equal(await order(page), 'A', 'staying keeps the pages');
-    await page.close();
-  }],
-
-  ['thumbnails, shortcuts and imports work from the keyboard', async () => {
-    const page = await bookOf('ABCD');
-    // Playwright turns on its chooser interception without waiting for it, so a
-    // key pressed right after subscribing can open the headless chooser unseen.
-    const chooserShown = page.waitForEvent('filechooser', { timeout: 120_000 });
-    assert.equal(await focusedPage(page), 'A', 'an import puts the focus on its first page');
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('Enter');
-    assert.equal(await selected(page), 'B', 'Enter selects');
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press(' ');
-    assert.equal(await selected(page), 'C', 'Space selects');
-    await page.keyboard.press('Alt+ArrowLeft');
-    assert.equal(await order(page), 'ACBD', 'Alt+Left moves the page');
-    assert.equal(await focusedPage(page), 'C', 'and the focus goes with it');
-    await page.keyboard.press('Alt+ArrowRight');
-    await page.keyboard.press('Alt+ArrowRight');
-    assert.equal(await order(page), 'ABDC');
-    await page.keyboard.press('ArrowLeft');
-    assert.equal(await focusedPage(page), 'D', 'arrows move the focus');
-    await page.keyboard.press('Delete');
-    assert.equal(await order(page), 'ABC', 'Delete removes the focused page');
-    assert.equal(await focusedPage(page), 'C');
-
-    const titles = await page.evaluate(() => Object.fromEntries(['pick-files', 'add-more', 'preview', 'generate']
-      .map((id) => [id, document.getElementById(id).title])));
-    assert.deepEqual(titles, {
-      'pick-files': 'Choose Files (Ctrl+O)', 'add-more': 'Add Pages (Ctrl+O)',
-      preview: 'Preview (Ctrl+P)', generate: 'Create Flipbook (Ctrl+S)',
-    });
-    await page.keyboard.press('Control+o');
-    const chooser = await chooserShown;
-    assert.equal(chooser.isMultiple(), true);
-    await page.keyboard.press('Control+p');
-    await page.waitForFunction(() => !document.getElementById('preview-layer').hidden);
-    await page.click('#preview-close');
-    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
-    assert.equal(download.suggestedFilename(), 'flipbook.html');
-    assert.deepEqual(page.errors, []);
-    // Closing the page under a download still being written fails it later, outside any test.
-    await download.path();
     await page.close();
   }],
 

@@ -1,31 +1,17 @@
-// PDF import in Chromium: raster sizes, rotation, white backgrounds, page
-// names and order, the busy details, scans and fonts of every kind drawn
-// under the app's own policy, damaged images, PDFs that cannot be opened,
-// passwords, and Cancel.
+// PDF import in Chromium, beside the shared editor checks
+// (lib/editor-checks.mjs): raster sizes, rotation, white backgrounds, page
+// names and order, the busy details, and a page whose image is damaged.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  WEB_ROOT, startEditorSuite, openEditor, hostPolicy, fileSpec, pngFile, pick, pageNames, bookPages, inkOf,
-  statusOf, recordBusy, busySteps, watchBatch, batchEnded,
+  startEditorSuite, openEditor, fileSpec, pick, pageNames, bookPages, inkOf, statusOf, recordBusy, busySteps,
 } from './lib/editor-page.mjs';
-import { serveFolder } from './lib/serve.mjs';
-import {
-  A4_LANDSCAPE, LETTER, PHOTO_LEFT, bandOf, bandedPdf, brochure, brokenImagePdf, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
-} from './lib/pdf-fixtures.mjs';
-import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './lib/scan-fixtures.mjs';
-import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './lib/font-fixtures.mjs';
+import { A4_LANDSCAPE, LETTER, bandOf, bandedPdf, brochure, brokenImagePdf, makePdf } from './lib/pdf-fixtures.mjs';
+import { FONT_INK } from './lib/font-fixtures.mjs';
 
 let suite;
-// The same editor served with the host's content security policy.
-let policed;
-before(async () => {
-  suite = await startEditorSuite();
-  policed = { ...suite, server: await serveFolder(WEB_ROOT, { policy: hostPolicy() }) };
-});
-after(async () => {
-  await policed?.server.close();
-  await suite?.close();
-});
+before(async () => { suite = await startEditorSuite(); });
+after(async () => { await suite?.close(); });
 
 // A corner of the page that every fixture leaves empty.
 const BLANK = [0.6, 0.8, 0.95, 0.95];
@@ -116,52 +102,6 @@ test('a name ending in .PDF loses that ending, and the PDF picker takes one file
   await page.close();
 });
 
-/** Records what the page and its workers report: console errors, policy violations, failed requests. */
-function watchTrouble(page) {
-  const trouble = [];
-  page.on('console', (message) => { if (message.type() === 'error') trouble.push(`console: ${message.text()}`); });
-  page.on('requestfailed', (request) => trouble.push(`request: ${request.url()} ${request.failure()?.errorText}`));
-  page.on('worker', (worker) => worker.on('console', (message) => {
-    if (message.type() === 'error') trouble.push(`worker: ${message.text()}`);
-  }));
-  return trouble;
-}
-
-test('scans, fonts of every kind and photos are drawn under the app\'s policy, nothing refused', async () => {
-  const cases = [
-    // file, its ink
-    ['scan g4.pdf', ccittScan(), SCAN_INK],
-    ['scan jbig2.pdf', await jbig2Scan(), SCAN_INK],
-    ['scan jpeg2000.pdf', await jpeg2000Scan(), SCAN_INK],
-    ['font cid cmap.pdf', await cidCmapPdf(), FONT_INK],
-    ['font cid identity.pdf', await cidIdentityPdf(), FONT_INK],
-    ['font standard.pdf', await standardFontPdf(), FONT_INK],
-    ['font truetype.pdf', await trueTypePdf(), FONT_INK],
-    ['font type3.pdf', await type3Pdf(), FONT_INK],
-    ['photo.pdf', await photoPdf(), PHOTO_LEFT],
-  ];
-  const page = await openEditor(policed);
-  const trouble = watchTrouble(page);
-  await page.evaluate(() => {
-    window.__violations = [];
-    document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
-  });
-  await pick(page, cases.map(([name, bytes]) => fileSpec(name, bytes)));
-  const names = await pageNames(page);
-  assert.deepEqual(names, [...cases.map(([name]) => name)].sort().map((name) => `${name.slice(0, -4)} p1`));
-  for (const [name, , box] of cases) {
-    const index = names.indexOf(`${name.slice(0, -4)} p1`);
-    const ink = await inkOf(page, index, box);
-    assert.ok(ink > 0.02, `${name}: drawn (ink ${ink.toFixed(3)})`);
-    assert.ok(await inkOf(page, index, BLANK) < 0.01, `${name}: nothing where the page is empty`);
-  }
-  assert.deepEqual(await statusOf(page), { text: '', kind: 'plain', shown: false });
-  assert.deepEqual(await page.evaluate(() => window.__violations), []);
-  assert.deepEqual(trouble, []);
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
-
 test('a page with an image that cannot be decoded is kept, and the status names it', async () => {
   const page = await openEditor(suite);
   await pick(page, [fileSpec('photos.pdf', await brokenImagePdf()), fileSpec('notes.pdf', await makePdf([LETTER]))]);
@@ -173,83 +113,3 @@ test('a page with an image that cannot be decoded is kept, and the status names 
   await page.close();
 });
 
-test('a PDF that cannot be opened, or has no pages, fails its whole batch and names itself', async () => {
-  const cases = [
-    ['broken.pdf', await damagedPdf(), /^Could not read broken\.pdf: ./],
-    ['fake.pdf', Buffer.from('just some text'), /^Could not read fake\.pdf: ./],
-    ['empty.pdf', await pagelessPdf(), /^empty\.pdf has no pages\.$/],
-  ];
-  for (const start of ['welcome', 'editor']) {
-    const page = await openEditor(suite);
-    if (start === 'editor') await pick(page, [pngFile('keep.png')]);
-    for (const [name, bytes, message] of cases) {
-      // A good PDF first: its pages are already made when the bad one fails.
-      await pick(page, [fileSpec('a good.pdf', await makePdf([LETTER])), fileSpec(name, bytes), pngFile('z.png')]);
-      assert.deepEqual(await pageNames(page), start === 'editor' ? ['keep.png'] : [], name);
-      const status = await statusOf(page);
-      assert.match(status.text, message, name);
-      assert.equal(status.kind, 'error');
-      // On the start screen the message shows under the drop zone.
-      assert.equal(status.shown, true, `${name} on the ${start} view`);
-      assert.equal(await page.isHidden('#busy'), true);
-    }
-    assert.equal(await page.inputValue('#title'), '', 'no title from a failed batch');
-    await page.close();
-  }
-});
-
-/** Waits for the password prompt and answers it with `password`, or cancels it (null). */
-async function answerPrompt(page, password) {
-  await page.waitForSelector('#password[open]');
-  if (password === null) {
-    await page.click('#password-cancel');
-  } else {
-    await page.fill('#password-input', password);
-    await page.press('#password-input', 'Enter');
-  }
-  await page.waitForSelector('#password:not([open])', { state: 'attached' });
-}
-
-test('a protected PDF asks for its password until it opens; Cancel fails the batch', async () => {
-  const locked = fileSpec('locked.pdf', await encryptedPdf());
-  const page = await openEditor(suite);
-  await watchBatch(page);
-  await page.setInputFiles('#input-files', [locked]);
-  await page.waitForSelector('#password[open]');
-  assert.equal(await page.textContent('#password-text'), '“locked.pdf” is protected. Enter its password to import it.');
-  assert.equal(await page.textContent('#password-error'), '');
-  await answerPrompt(page, 'not it');
-  await page.waitForSelector('#password[open]');
-  assert.equal(await page.textContent('#password-error'), 'That password did not open it. Try again.');
-  assert.equal(await page.inputValue('#password-input'), '', 'the wrong password is cleared');
-  await answerPrompt(page, 'reader-secret');
-  await batchEnded(page);
-  assert.deepEqual(await pageNames(page), ['locked p1']);
-  assert.equal(await page.inputValue('#title'), 'locked');
-
-  await watchBatch(page);
-  await page.setInputFiles('#input-files', [locked, pngFile('z.png')]);
-  await answerPrompt(page, null);
-  await batchEnded(page);
-  assert.deepEqual(await pageNames(page), ['locked p1']);
-  assert.deepEqual(await statusOf(page), { text: 'Could not read locked.pdf: no password was given.', kind: 'error', shown: true });
-  await page.close();
-});
-
-test('Cancel stops a PDF in the middle of a page and adds nothing of the batch', async () => {
-  const page = await openEditor(suite);
-  await watchBatch(page);
-  await page.setInputFiles('#input-files', [
-    fileSpec('a quick.pdf', await makePdf([LETTER])), fileSpec('slow.pdf', await slowPdf()), pngFile('z.png'),
-  ]);
-  await page.waitForFunction(() => document.getElementById('busy-detail').textContent.startsWith('slow.pdf · page 1 of 1'));
-  await page.click('#busy-cancel');
-  await batchEnded(page);
-  assert.deepEqual(await statusOf(page), { text: 'Import cancelled.', kind: 'plain', shown: true });
-  assert.equal(await page.isVisible('#welcome'), true, 'nothing added');
-  assert.equal(await page.inputValue('#title'), '');
-  // The next batch runs as usual.
-  await pick(page, [fileSpec('next.pdf', await makePdf([LETTER]))]);
-  assert.deepEqual(await pageNames(page), ['next p1']);
-  await page.close();
-});

@@ -200,13 +200,13 @@ test('inside the host the book goes to set_preview before the preview address is
   await page.close();
 });
 
-test('a failed set_preview leaves the preview closed and only logs the error', async () => {
+test('a failed set_preview leaves the preview closed and says why in the status line', async () => {
   const { page } = await editorWithPages({ fakeHost: { set_preview: 'reject:expected a raw body' } });
   await page.click('#preview');
-  await page.waitForFunction(() => window.__calls.some((entry) => entry.command === 'set_preview'));
-  await page.waitForTimeout(100);
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  assert.equal(await page.locator('#status').textContent(), 'Could not preview the flipbook: expected a raw body');
+  assert.equal(await page.locator('#status').evaluate((line) => line.classList.contains('status--error')), true);
   assert.equal((await previewState(page)).open, false);
   assert.ok(page.consoleErrors.some((text) => text.includes('expected a raw body')));
-  assert.equal(await page.locator('#status').textContent(), '');
   await page.close();
 });

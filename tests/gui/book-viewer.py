@@ -84,6 +84,21 @@ def main():
         return None
     view.connect('create', on_create)
 
+    # Xvfb has no window manager to take a window to full screen when WebKit
+    # asks GTK for it; the viewer does what one would: the window covers the
+    # screen while a page is full screen, and gets its size back after.
+    def on_enter_fullscreen(_view):
+        screen = window.get_screen()
+        window.move(0, 0)
+        window.resize(screen.get_width(), screen.get_height())
+        return False
+
+    def on_leave_fullscreen(_view):
+        window.resize(args.width, args.height)
+        return False
+    view.connect('enter-fullscreen', on_enter_fullscreen)
+    view.connect('leave-fullscreen', on_leave_fullscreen)
+
     def on_load(_view, event):
         if event == WebKit2.LoadEvent.FINISHED and loading:
             reply(loading.pop(0))

@@ -120,6 +120,43 @@ describe('JSON calls and errors', () => {
   });
 });
 
+describe('stated lengths and what a window may send at once', () => {
+  it('refuses a body of another length than stated, an empty one stated included', async () => {
+    const commands = () => host.events.filter((e) => e.event === 'command' && e.name === 'test_echo').length;
+    const before = commands();
+    const outcomes = await host.evaluate('main', async () => Promise.all(['0', '3', '11'].map(async (stated) => {
+      const response = await fetch('ipc://localhost/test_echo', {
+        method: 'POST', body: new Uint8Array(10), headers: { 'x-vellumo-body': 'raw', 'x-vellumo-length': stated },
+      });
+      return [stated, response.status, await response.json()];
+    })));
+    assert.deepEqual(outcomes, ['0', '3', '11'].map((stated) => [stated, 400, 'the request body does not match its stated length']));
+    assert.equal(commands(), before, 'no such call reached the command');
+  });
+
+  it('refuses a call beyond what a window may send at once, and takes the next that fits', async (t) => {
+    const MB = 1024 * 1024;
+    // A host whose windows may send 6 MiB at once; each call here travels in 4 MiB pieces.
+    const small = await launchTestHost({ args: [`--window-call-bytes=${6 * MB}`] });
+    t.after(() => small.close());
+    await small.waitForMainWindow();
+    const outcomes = await small.evaluate('main', async (MB) => {
+      const send = (size) => window.__VELLUMO_HOST__.invoke('test_length', new Uint8Array(size))
+        .then((length) => ({ length }), (error) => ({ error }));
+      const alone = await send(7 * MB);
+      const together = await Promise.all([send(5 * MB), send(5 * MB)]);
+      const after = await send(6 * MB);
+      return { alone, together, after };
+    }, MB);
+    assert.deepEqual(outcomes.alone, { error: 'the call is larger than the 6 MiB the host takes in from a window at once' });
+    assert.deepEqual(outcomes.together.map((outcome) => outcome.length ?? outcome.error).sort(), [
+      5 * MB,
+      'the host is already taking in 5 MiB from this window, and takes 6 MiB at most at once: try again when the calls under way have ended',
+    ].sort());
+    assert.deepEqual(outcomes.after, { length: 6 * MB });
+  });
+});
+
 describe('the preview frame', () => {
   it('shows the stored book, runs its script, and has no way to the host', async () => {
     const book = `<!doctype html><meta charset="utf-8"><title>Book</title><script>

@@ -119,3 +119,33 @@ test('a previewed book cannot replace the editor, with or without its frame', as
   await host.waitForEvent((e) => e.event === 'navigation-refused' && e.uri === 'app://localhost/splash.html', { since });
   assert.equal(await inEditor(() => window.__editorMark), 'still here');
 });
+
+test('a move within the editor page (a fragment) is no navigation away from it', async () => {
+  await inEditor(() => { window.__editorMark = 'still here'; return true; });
+  const since = host.events.length;
+  const moved = await inEditor(async () => {
+    // A refused move never changes the hash: give up on it after a generous while.
+    const changed = () => new Promise((resolve, reject) => {
+      window.addEventListener('hashchange', resolve, { once: true });
+      setTimeout(() => reject(new Error(`no hashchange; still at ${location.href}`)), 10_000);
+    });
+    let change = changed();
+    location.hash = '#x';
+    await change;
+    const link = Object.assign(document.createElement('a'), { href: '#section-2' });
+    document.body.append(link);
+    change = changed();
+    link.click();
+    await change;
+    link.remove();
+    return location.href;
+  });
+  assert.equal(moved, 'app://localhost/index.html#section-2');
+  assert.equal(await inEditor(() => window.__editorMark), 'still here');
+  assert.deepEqual(host.events.slice(since).filter((e) => e.event === 'navigation-refused'), []);
+  // The page under another address is still another page.
+  await inEditor(() => { location.href = 'app://localhost/index.html?again#x'; return true; });
+  await host.waitForEvent((e) => e.event === 'navigation-refused' && e.uri === 'app://localhost/index.html?again#x', { since });
+  assert.equal(await inEditor(() => window.__editorMark), 'still here');
+  await inEditor(() => { history.replaceState(null, '', '#'); return true; });
+});

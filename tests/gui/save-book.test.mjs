@@ -5,7 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -14,6 +16,7 @@ import { dropIntoEditor } from './lib/editor-drop.mjs';
 import { launchChromium } from '../browser/lib/chromium.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
 import { bookPageSources } from '../browser/lib/create-fixtures.mjs';
+import { setControlValue } from '../browser/lib/editor-state.mjs';
 import { makePdf, LETTER } from '../browser/lib/pdf-fixtures.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
 
@@ -55,16 +58,7 @@ function status() {
   });
 }
 
-function setControl(id, value) {
-  return inEditor((target, next) => {
-    const control = document.getElementById(target);
-    if (typeof next === 'boolean') control.checked = next;
-    else control.value = next;
-    control.dispatchEvent(new Event('input', { bubbles: true }));
-    control.dispatchEvent(new Event('change', { bubbles: true }));
-    return true;
-  }, id, value);
-}
+const setControl = (id, value) => inEditor(setControlValue, [id, value]);
 
 async function loadBook() {
   if (await inEditor(() => document.querySelectorAll('#grid .thumb').length) > 0) return;
@@ -216,6 +210,31 @@ test('the saved file holds exactly the document the editor built, and it turns i
   } finally {
     await browser.close();
   }
+});
+
+/** What a file has besides its bytes: owner, group, mode, ACL and extended attributes. */
+function attributes(path) {
+  const { uid, gid, mode } = statSync(path);
+  return {
+    uid, gid, mode: mode & 0o7777,
+    acl: execFileSync('getfacl', ['--omit-header', '--numeric', path]).toString(),
+    attributes: execFileSync('getfattr', ['--dump', '--absolute-names', path]).toString(),
+  };
+}
+
+test('saving over a book keeps its owner, group, mode, ACL and attributes', { skip: READ_ONLY_ONLY }, async () => {
+  await loadBook();
+  const shared = join(folder, 'shared.html');
+  writeFileSync(shared, 'the old book');
+  chownSync(shared, 1234, 100);
+  chmodSync(shared, 0o640);
+  execFileSync('setfacl', ['-m', 'u:4321:rw', shared]);
+  execFileSync('setfattr', ['-n', 'user.tag', '-v', 'blue', shared]);
+  const before = attributes(shared);
+  await host.answerSaveDialog(shared);
+  assert.equal((await create()).kind, 'ok');
+  assert.match(readFileSync(shared, 'utf8'), /^<!doctype html>/i);
+  assert.deepEqual(attributes(shared), before);
 });
 
 test('cancelling the dialog writes nothing and says so', { skip: READ_ONLY_ONLY }, async () => {

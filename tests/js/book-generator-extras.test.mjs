@@ -5,24 +5,13 @@ import assert from 'node:assert/strict';
 import { parse } from 'parse5';
 import { buildBookDocument } from '../../web/book/generator.js';
 import { webAddress } from '../../web/book/extras.js';
+import { all, attr, byClass, pagesOf, textOf } from './lib/html-tree.mjs';
 
-const png = (n) => `data:image/png;base64,iVBORw0KGgo${'A'.repeat(n)}=`;
-const pagesOf = (count) => Array.from({ length: count }, (_, i) => png(i + 1));
 const book = (extras, count = 8, options = {}) =>
   buildBookDocument({ title: 'Atlas', pages: pagesOf(count), ratio: 0.75, extras, ...options });
 const onPage = (index, extra, count = 8) => ({ pages: pagesOf(count).map((_, i) => (i === index ? extra : null)), contents: [] });
 
-const attr = (node, name) => node.attrs?.find((a) => a.name === name)?.value;
-const textOf = (node) => (node.nodeName === '#text' ? node.value : (node.childNodes ?? []).map(textOf).join(''));
-function all(node, pred, out = []) {
-  for (const child of node.childNodes ?? []) {
-    if (pred(child)) out.push(child);
-    all(child, pred, out);
-  }
-  return out;
-}
 const tree = (doc) => parse(doc);
-const byClass = (root, name) => all(root, (n) => (attr(n, 'class') ?? '').split(' ').includes(name));
 const pageNodes = (root) => byClass(root, 'page');
 const links = (root) => byClass(root, 'page__link');
 

@@ -31,16 +31,25 @@ test('a tool\'s part is carried exactly when its option is on, in the listed ord
 });
 
 test('the reader is one strict ES5 function that defines no globals and lists every part once', () => {
-  const script = readerScript(READER_PARTS, {});
-  // Old mobile browsers read the book too.
-  const program = parse(script, { ecmaVersion: 5 });
-  assert.deepEqual(program.body.map((node) => node.type), ['ExpressionStatement']);
-  assert.equal(program.body[0].expression.callee.type, 'FunctionExpression');
-  assert.match(script, /^(\/\/.*\n)+\(function \(\) \{\n {2}'use strict';\n/);
-  assert.ok(script.endsWith('\n}());\n'));
-  // Everything inside the function is indented: nothing stands at the top level.
-  const body = script.slice(script.indexOf('\n', script.indexOf('(function () {')) + 1, -'}());\n'.length);
-  assert.deepEqual(body.split('\n').filter((line) => line && !line.startsWith('  ')), []);
+  const everyTool = Object.fromEntries(partOptions(READER_PARTS).map((name) => [name, true]));
+  for (const options of [{}, everyTool]) {
+    const script = readerScript(READER_PARTS, options);
+    // Old mobile browsers read the book too.
+    const program = parse(script, { ecmaVersion: 5 });
+    assert.deepEqual(program.body.map((node) => node.type), ['ExpressionStatement']);
+    assert.equal(program.body[0].expression.callee.type, 'FunctionExpression');
+    assert.match(script, /^(\/\/.*\n)+\(function \(\) \{\n {2}'use strict';\n/);
+    assert.ok(script.endsWith('\n}());\n'));
+    // Everything inside the function is indented: nothing stands at the top level.
+    const body = script.slice(script.indexOf('\n', script.indexOf('(function () {')) + 1, -'}());\n'.length);
+    assert.deepEqual(body.split('\n').filter((line) => line && !line.startsWith('  ')), []);
+    // The parts share one scope, where a second declaration of a name would
+    // silently replace the first.
+    const names = program.body[0].expression.callee.body.body.flatMap((node) =>
+      (node.type === 'FunctionDeclaration' ? [node.id.name]
+        : node.type === 'VariableDeclaration' ? node.declarations.map((d) => d.id.name) : []));
+    assert.deepEqual(names.filter((name, i) => names.indexOf(name) !== i), [], 'names declared twice');
+  }
   assert.equal(READER_PARTS.length, PART_FILES.length);
   assert.equal(new Set(PART_FILES.map((part) => part.file)).size, PART_FILES.length);
   assert.equal(PART_FILES.at(-1).file, 'start.js', 'the part that opens the book comes last');

@@ -5,7 +5,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { rasterSize, thumbSize } from '../../web/editor/raster.js';
 import { isWholeImage } from '../../web/editor/image-check.js';
-import { damagedPagesMessage, failureMessage, skippedMessage } from '../../web/editor/import-messages.js';
+import {
+  damagedPagesMessage, failureMessage, skippedMessage, unreadExtrasMessage,
+} from '../../web/editor/import-messages.js';
+import { lossOf, worseLoss } from '../../web/editor/pdf/page-losses.js';
 import { encodePng } from '../browser/lib/png.mjs';
 
 test('a page raster is 2000 px on its long side, each side at least 1 px', () => {
@@ -93,6 +96,47 @@ test('the warning about damaged pages names them, a few at most', () => {
     [['p1', 'p2', 'p3', 'p4'].map(image), 'Images on 4 pages could not be read: p1, p2, p3 and p4.'],
   ];
   for (const [pages, expected] of cases) assert.equal(damagedPagesMessage(pages), expected);
+});
+
+test('a PDF.js warning is laid to the page it names, or to the page being drawn', () => {
+  const cases = [
+    ['Warning: getOperatorList - ignoring errors during "GetOperatorList: page 1" task: "FormatError: Bad FCHECK".', { kind: 'content', page: 2 }],
+    ['Warning: getOperatorList - ignoring errors during "GetOperatorList: page 0" task: "Error".', { kind: 'content', page: 1 }],
+    ['Warning: getOperatorList - ignoring errors during "some task" task: "Error".', { kind: 'content', page: null }],
+    ['Warning: Unable to decode image "img_p0_1": "JpxError".', { kind: 'image', page: null }],
+    ['Warning: Unable to decode inline image: "Error".', { kind: 'image', page: null }],
+    ["Warning: Dependent image isn't ready yet", { kind: 'image', page: null }],
+    // Skipped without losing anything the page shows, or not about drawing at all.
+    ['Warning: getTextContent - ignoring errors during "GetTextContent: page 0" task: "TypeError".', null],
+    ['Warning: Cannot load system font: Courier-Bold, installing it could help to improve PDF rendering.', null],
+    ['Warning: Setting up fake worker.', null],
+    [new Error('not text'), null],
+  ];
+  for (const [text, expected] of cases) assert.deepEqual(lossOf(text), expected, String(text));
+  assert.equal(worseLoss(null, 'image'), 'image');
+  assert.equal(worseLoss('image', 'content'), 'content');
+  assert.equal(worseLoss('content', 'image'), 'content');
+});
+
+test('pages whose text or links were not kept are named with their file, grouped by what they lost', () => {
+  const page = (name, ...lost) => ({ name, lost });
+  const cases = [
+    [[], ''],
+    [[page('Report.pdf p4', 'text')], 'Report.pdf p4: its text could not be kept.'],
+    [[page('Report.pdf p4', 'links')], 'Report.pdf p4: its links could not be kept.'],
+    [[page('Report.pdf p4', 'text', 'links')], 'Report.pdf p4: its text and links could not be kept.'],
+    [[page('Report.pdf', 'outline')], 'Report.pdf: its contents list could not be kept.'],
+    [[page('A.pdf', 'outline'), page('B.pdf', 'outline')], 'The contents list of 2 PDFs could not be kept: A.pdf and B.pdf.'],
+    [
+      [page('A.pdf p1', 'text'), page('A.pdf p2', 'links'), page('A.pdf p3', 'text')],
+      'The text of 2 pages could not be kept: A.pdf p1 and A.pdf p3. A.pdf p2: its links could not be kept.',
+    ],
+    [
+      ['p1', 'p2', 'p3', 'p4', 'p5'].map((name) => page(`Long.pdf ${name}`, 'text')),
+      'The text of 5 pages could not be kept: Long.pdf p1, Long.pdf p2, Long.pdf p3 and 2 more pages.',
+    ],
+  ];
+  for (const [unread, expected] of cases) assert.equal(unreadExtrasMessage(unread), expected);
 });
 
 test('failures name their file; skipped files are counted', () => {

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   SOUND_ESTIMATE, countPhrase, coverOptionText, defaultTitle, dropIndex, estimateSizeText, estimateTotal, hasBackCover,
-  isImage, isPdf, moveItem, pageDescription, pdfPageName, sortByName, startupDelay,
+  isImage, isPdf, moveItem, nameCollationLocale, pageDescription, pdfPageName, sortByName, startupDelay,
 } from '../../web/editor/rules.js';
 
 test('countPhrase adds an s unless the count is exactly one', () => {
@@ -67,6 +67,22 @@ test('names sort numerically, ignoring case and accents, and equal names keep ba
   const input = [{ name: 'b' }, { name: 'a' }];
   sortByName(input);
   assert.deepEqual(names(input), ['b', 'a'], 'the given list is left alone');
+});
+
+test('a C or POSIX system locale still orders names ignoring case', () => {
+  const cases = [
+    // the runtime's default locale, the one names are ordered in
+    ['en-US-u-va-posix', 'en-US'],
+    ['en-US-u-nu-latn-va-posix', 'en-US-u-nu-latn'],
+    ['en-US', 'en-US'],
+    ['de-DE-u-co-phonebk', 'de-DE-u-co-phonebk'],
+    ['und', 'und'],
+  ];
+  for (const [runtime, used] of cases) assert.equal(nameCollationLocale(runtime), used, runtime);
+  // What the POSIX variant does, and what its replacement does instead.
+  const order = (locale) => ['b.png', 'P1.png', 'a.png'].sort(new Intl.Collator(locale, { numeric: true, sensitivity: 'base' }).compare);
+  assert.deepEqual(order('en-US-u-va-posix'), ['P1.png', 'a.png', 'b.png']);
+  assert.deepEqual(order(nameCollationLocale('en-US-u-va-posix')), ['a.png', 'b.png', 'P1.png']);
 });
 
 test('page descriptions and cover options name the cover and the back cover', () => {

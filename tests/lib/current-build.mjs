@@ -16,8 +16,13 @@ const WEB_STAMP = 'build/generated/web.stamp';
 const CMAKE_DIR = 'build/cmake';
 const LOCK = 'build/.tests-build.lock';
 
+// A test run by `make test` inherits its make's job server, which is not
+// this build's to use.
+const env = Object.fromEntries(Object.entries(process.env)
+  .filter(([name]) => !['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL', 'MAKEOVERRIDES'].includes(name)));
+
 function run(command, args) {
-  return spawnSync(command, args, { cwd: root, encoding: 'utf8', maxBuffer: 64 << 20 });
+  return spawnSync(command, args, { cwd: root, env, encoding: 'utf8', maxBuffer: 64 << 20 });
 }
 
 function refuse(why, result) {
@@ -26,20 +31,25 @@ function refuse(why, result) {
 }
 
 const webIsCurrent = () => run('make', ['--no-print-directory', '-q', WEB_STAMP]).status === 0;
-const hostIsCurrent = () => /no work to do/.test(run('ninja', ['-C', CMAKE_DIR, '-n']).stdout ?? '');
 
 /** Runs `command` under the tests' build lock; refuses when it fails. */
 function underLock(what, command, args) {
   mkdirSync(join(root, 'build'), { recursive: true });
-  process.stderr.write(`${what}: building it again…\n`);
   const result = run('flock', [LOCK, command, ...args]);
   if (result.status !== 0) refuse(`${what}, and building it failed`, result);
+  return result.stdout;
 }
 
-export function ensureCurrentBuild() {
+function ensureCurrentBuild() {
   if (!existsSync(join(root, CMAKE_DIR, 'build.ninja'))) refuse('nothing is built yet; run `make build` first');
-  if (!webIsCurrent()) underLock('build/web is older than its sources', 'make', ['--no-print-directory', WEB_STAMP]);
-  if (!hostIsCurrent()) underLock('the programs in build/cmake are older than their sources', 'cmake', ['--build', CMAKE_DIR]);
+  if (!webIsCurrent()) {
+    process.stderr.write('build/web is older than its sources: building it again…\n');
+    underLock('build/web is older than its sources', 'make', ['--no-print-directory', WEB_STAMP]);
+  }
+  // Ninja tells no work from work only by doing it (the test list is a glob
+  // it checks each time), and doing nothing takes a moment.
+  const built = underLock('the programs in build/cmake are older than their sources', 'cmake', ['--build', CMAKE_DIR]);
+  if (!/no work to do/.test(built)) process.stderr.write('the programs in build/cmake were older than their sources: built them again\n');
 }
 
 ensureCurrentBuild();

@@ -9,6 +9,7 @@ import { escapeHtml, breakStyleEndTags, commentSafe } from './escape.js';
 import { bookPolicy, readerKey, readerScript, scriptElement, soundSource, toolStyles } from './scripts.js';
 import { altText, isBoard } from './pages.js';
 import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
+import { FULL_SCREEN_BUTTON, GO_TO_PAGE_FIELD, OVERVIEW_BUTTON, overviewPanel } from './tools.js';
 
 export { altText, isBoard };
 
@@ -44,13 +45,17 @@ export function bookCsp(options = {}) {
 
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy, extras, rightToLeft }) as one string; the same options always
- * give the same text. `extras` adds what the pages' PDFs had (text, links,
- * contents); `rightToLeft` makes a book that reads from right to left. A
- * book without them is exactly the plain document.
+ * poweredBy, extras, fullScreen, overview, goToPage, rightToLeft }) as one
+ * string; the same options always give the same text. `extras` adds what the
+ * pages' PDFs had (text, links, contents); `overview` is each page's small
+ * picture (or true for the pages themselves); `rightToLeft` makes a book that reads from
+ * right to left. A book without them is exactly the plain document.
  */
 export function buildBookDocument(options) {
-  const { title, pages, ratio, sound = false, poweredBy = true, extras = null, rightToLeft = false } = options;
+  const {
+    title, pages, ratio, sound = false, poweredBy = true, extras = null,
+    fullScreen = false, overview = false, goToPage = false, rightToLeft = false,
+  } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
   const contents = withExtras ? contentsEntries(extras.contents, count) : [];
@@ -88,14 +93,19 @@ export function buildBookDocument(options) {
   // The controls of a right-to-left book run from right to left, and their
   // arrows point the way it reads.
   out.push('\n</div>\n</div>\n</main>\n<nav class="controls"', rightToLeft ? ' dir="rtl"' : '', '>\n');
+  if (overview) out.push(OVERVIEW_BUTTON, '\n');
   if (contents.length) out.push(CONTENTS_BUTTON, '\n');
+  out.push('<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n');
+  if (goToPage) out.push(GO_TO_PAGE_FIELD, '\n');
   out.push(
-    '<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n',
     '<span id="indicator" class="indicator" aria-live="polite"></span>\n',
     '<button id="next" type="button" aria-label="Next page">&#8250;</button>\n',
   );
   if (sound) out.push(MUTE_BUTTON, '\n');
-  out.push('</nav>\n', contentsList(contents, count), ENGINE_NOTICE, '\n', ENGINE_SCRIPT);
+  if (fullScreen) out.push(FULL_SCREEN_BUTTON, '\n');
+  out.push('</nav>\n', contentsList(contents, count));
+  if (overview) out.push(overviewPanel(overview, pages));
+  out.push(ENGINE_NOTICE, '\n', ENGINE_SCRIPT);
   if (sound) out.push(SOUND_BLOCK);
   out.push(scriptElement(readerScript(READER_PARTS, options)), '</body>\n</html>\n');
   return out.join('');

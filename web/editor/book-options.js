@@ -4,7 +4,8 @@
 // so a new option is its switch in index.html, one row here and the
 // generator's handling of its key. Pure: Node's tests import it.
 import { SOUND_ESTIMATE } from './rules.js';
-import { bookExtras, extrasLength } from './pdf-extras.js';
+import { bookExtras } from './pdf-extras.js';
+import { buildBookDocument } from '../book/generator.js';
 
 /**
  * @typedef {object} BookOption
@@ -13,10 +14,14 @@ import { bookExtras, extrasLength } from './pdf-extras.js';
  * @property {string | null} key  the generator option it sets (null: the editor acts on it itself)
  * @property {(pages: object[]) => unknown} [value]  what the generator gets while it is on, when
  *   not simply true; while it is off the key is then left out, so the book is the one made without it
- * @property {{ adds?: (pages: object[]) => number, upperBound?: boolean } | null} estimate
- *   the characters it adds to the estimated size while on, or that the estimate becomes an
- *   upper bound (it can only make the book smaller); null when it leaves the estimate alone
+ * @property {{ adds?: (pages: object[]) => number, measured?: boolean, upperBound?: boolean } | null} estimate
+ *   the characters it adds to the estimated size while on (`measured`: what the generator writes
+ *   for it), or that the estimate becomes an upper bound (it can only make the book smaller);
+ *   null when it leaves the estimate alone
  */
+
+// The option adds exactly what the generator writes for it.
+const MEASURED = { measured: true };
 
 /** @type {BookOption[]} */
 export const BOOK_OPTIONS = [
@@ -25,21 +30,32 @@ export const BOOK_OPTIONS = [
   { id: 'phone', initial: false, key: null, estimate: { upperBound: true } },
   // The credit is part of the estimate's base book; it is small and does not enter the estimate.
   { id: 'powered-by', initial: true, key: 'poweredBy', estimate: null },
-  {
-    id: 'pdf-extras', initial: false, key: 'extras',
-    value: (pages) => bookExtras(pages),
-    estimate: { adds: (pages) => measuredExtras(pages) },
-  },
-  // Its few lines of reader, like the credit, do not enter the estimate.
-  { id: 'right-to-left', initial: false, key: 'rightToLeft', estimate: null },
+  { id: 'pdf-extras', initial: false, key: 'extras', value: (pages) => bookExtras(pages), estimate: MEASURED },
+  // The reader's tools. The overview carries every page's grid thumbnail (a
+  // page without one shows its own image).
+  { id: 'page-overview', initial: false, key: 'overview', value: (pages) => pages.map((page) => page.thumb ?? page.src),
+    estimate: MEASURED },
+  { id: 'go-to-page', initial: false, key: 'goToPage', estimate: MEASURED },
+  { id: 'full-screen', initial: false, key: 'fullScreen', estimate: MEASURED },
+  { id: 'right-to-left', initial: false, key: 'rightToLeft', estimate: MEASURED },
 ];
 
-// What the PDFs' links and text add, measured once per page list (lists are
-// never changed in place).
-let extrasMeasure = { pages: null, length: 0 };
-function measuredExtras(pages) {
-  if (extrasMeasure.pages !== pages) extrasMeasure = { pages, length: extrasLength(pages) };
-  return extrasMeasure.length;
+// The generator's option for `option` while it is on.
+const onValue = (option, pages) => (option.value ? option.value(pages) : true);
+
+// Characters `option` adds to the book of `pages`: the generator's output
+// with it less without it, over pages without images (the images are the
+// same either way). Measured once per option and page list (lists are never
+// changed in place).
+const measures = new Map();
+function measuredLength(option, pages) {
+  const last = measures.get(option.id);
+  if (last?.pages === pages) return last.length;
+  const bare = { title: '', pages: pages.map(() => ''), ratio: 1 };
+  const length = buildBookDocument({ ...bare, [option.key]: onValue(option, pages) }).length -
+    buildBookDocument(bare).length;
+  measures.set(option.id, { pages, length });
+  return length;
 }
 
 /** Every option's state in a new editor, by id. */
@@ -54,7 +70,7 @@ export function generatorOptions(states, pages) {
     if (!option.key) continue;
     const on = Boolean(states[option.id]);
     if (!option.value) options[option.key] = on;
-    else if (on) options[option.key] = option.value(pages);
+    else if (on) options[option.key] = onValue(option, pages);
   }
   return options;
 }
@@ -63,7 +79,9 @@ export function generatorOptions(states, pages) {
 export function estimateAdded(states, pages) {
   let added = 0;
   for (const option of BOOK_OPTIONS) {
-    if (states[option.id] && option.estimate?.adds) added += option.estimate.adds(pages);
+    if (!states[option.id]) continue;
+    if (option.estimate?.adds) added += option.estimate.adds(pages);
+    else if (option.estimate?.measured) added += measuredLength(option, pages);
   }
   return added;
 }

@@ -39,3 +39,33 @@ export function damagedPagesMessage(pages) {
   const what = onlyImages ? 'Images on' : 'Parts of';
   return `${what} ${countPhrase(pages.length, 'page')} could not be read: ${nameList(pages.map((page) => page.name))}.`;
 }
+
+const KEPT = { text: 'text', links: 'links', outline: 'contents list' };
+
+/** "text", "links" or "text and links", and "contents list": what `lost` names. */
+function keptPhrase(lost) {
+  const names = lost.map((what) => KEPT[what]);
+  return names.length === 1 ? names[0] : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+}
+
+/**
+ * The warning for pages whose text or links, and files whose outline, could
+ * not be read, so a book would go without them. `unread` lists
+ * `{ name, lost }` in book order, `name` naming the file and page
+ * ("Report.pdf p4") or the file, `lost` holding 'text', 'links' or
+ * 'outline'. Pages that lost the same are told together.
+ */
+export function unreadExtrasMessage(unread) {
+  const byLoss = new Map();
+  for (const { name, lost } of unread) {
+    const phrase = keptPhrase(lost);
+    if (!byLoss.has(phrase)) byLoss.set(phrase, []);
+    byLoss.get(phrase).push(name);
+  }
+  return [...byLoss].map(([phrase, names]) => {
+    if (names.length === 1) return `${names[0]}: its ${phrase} could not be kept.`;
+    // Only a whole PDF has an outline to lose.
+    const of = countPhrase(names.length, phrase === KEPT.outline ? 'PDF' : 'page');
+    return `The ${phrase} of ${of} could not be kept: ${nameList(names)}.`;
+  }).join(' ');
+}

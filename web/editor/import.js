@@ -9,9 +9,10 @@ import { askPassword } from './password-prompt.js';
 import { isWholeImage } from './image-check.js';
 import { thumbnailOf } from './thumbnail.js';
 import {
-  CANCELLED, ONLY_UNUSABLE, damagedPagesMessage, failureMessage, skippedMessage,
+  CANCELLED, ONLY_UNUSABLE, damagedPagesMessage, failureMessage, skippedMessage, unreadExtrasMessage,
 } from './import-messages.js';
 import { platform } from './platform.js';
+import { renderers } from './pdf/renderers.js';
 
 function readAsDataUrl(file) {
   return new Promise((resolve, reject) => {
@@ -80,6 +81,7 @@ async function importBatch(files, signal) {
   try {
     const batch = [];
     const damaged = [];
+    const unread = [];
     for (const pdf of pdfs) {
       setBusy('Importing PDF…', pdf.name, cancel);
       try {
@@ -90,6 +92,7 @@ async function importBatch(files, signal) {
         });
         batch.push(...result.pages);
         damaged.push(...result.damaged);
+        unread.push(...result.unread);
       } catch (error) {
         throw aboutFile(pdf, error);
       }
@@ -104,8 +107,8 @@ async function importBatch(files, signal) {
       el.title.value = defaultTitle(pdfs[0] ?? images[0]);
     }
     store.add(batch);
-    const notes = [skipped > 0 ? skippedMessage(skipped) : '', damagedPagesMessage(damaged)].filter(Boolean);
-    setStatus(notes.join(' '), damaged.length > 0 ? 'error' : 'plain');
+    const notes = [skipped > 0 ? skippedMessage(skipped) : '', damagedPagesMessage(damaged), unreadExtrasMessage(unread)];
+    setStatus(notes.filter(Boolean).join(' '), damaged.length > 0 || unread.length > 0 ? 'error' : 'plain');
   } catch (error) {
     if (error instanceof ImportCancelled) {
       setStatus(CANCELLED);
@@ -171,6 +174,8 @@ const dragTargets = new Set();
 // WebKit may send no drag over until the pointer moves on, so entering lights the zone too.
 function onWindowDragEnter(event) {
   if (!hasFiles(event)) return;
+  // Files are on their way: the PDF renderers get ready while the user aims.
+  if (dragTargets.size === 0) renderers.warm();
   dragTargets.add(event.target);
   onWindowDragOver(event);
 }
@@ -208,15 +213,26 @@ function onHostFiles(files) {
   importFiles(files.map((file) => new File([file], file.name, { type: file.type, lastModified: file.lastModified })));
 }
 
+/** Opens a file picker; the PDF renderers get ready while the user chooses. */
+function pick(input) {
+  input.click();
+  renderers.warm();
+}
+
+/** "Choose Files" (also Ctrl+O). */
+export function pickFiles() {
+  pick(el.inputFiles);
+}
+
 function pickFolder() {
   platform.beforeFolderChoice();
-  el.inputFolder.click();
+  pick(el.inputFolder);
 }
 
 export function bindImport() {
-  el.pickFiles.addEventListener('click', () => el.inputFiles.click());
-  el.addMore.addEventListener('click', () => el.inputFiles.click());
-  el.pickPdf.addEventListener('click', () => el.inputPdf.click());
+  el.pickFiles.addEventListener('click', pickFiles);
+  el.addMore.addEventListener('click', pickFiles);
+  el.pickPdf.addEventListener('click', () => pick(el.inputPdf));
   el.pickFolder.addEventListener('click', pickFolder);
   for (const input of [el.inputFiles, el.inputFolder, el.inputPdf]) {
     input.addEventListener('change', () => importFromInput(input));

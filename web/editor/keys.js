@@ -8,6 +8,7 @@ import { closePreview, isPreviewOpen, openPreview } from './preview.js';
 import { createFlipbook } from './create.js';
 import { redo, removePage, undo } from './workspace.js';
 import { idOfThumb, thumbOf, thumbOfId } from './grid.js';
+import { pickFiles } from './import.js';
 
 const LETTER_SHORTCUTS = { y: 'redo', o: 'add', s: 'create', p: 'preview' };
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
@@ -33,15 +34,21 @@ function isFormControl(target) {
 }
 
 function runShortcut(shortcut, event) {
-  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) return;
+  if ((shortcut === 'undo' || shortcut === 'redo') && isTextEntry(event.target)) {
+    // The field's own typing is undone. WebKitGTK has the editing command but
+    // binds no key to it (the applications around it add their own).
+    event.preventDefault();
+    document.execCommand(shortcut);
+    return;
+  }
   // The browser's own meaning (print, save the page, open a file) never applies here.
   event.preventDefault();
   if (shortcut === 'undo') undo();
   else if (shortcut === 'redo') redo();
   else if (event.repeat) return;
-  else if (shortcut === 'add') el.inputFiles.click();
+  else if (shortcut === 'add') pickFiles();
   else if (shortcut === 'create') createFlipbook();
-  else if (shortcut === 'preview' && !el.editor.hidden) openPreview().catch((error) => console.error(error));
+  else if (shortcut === 'preview' && !el.editor.hidden) openPreview();
 }
 
 /** How many thumbnails stand in one row of the grid. */

@@ -1,6 +1,8 @@
-// The editor page's entry. Start-up order matters: the brand texts, every
-// module's handlers (attached once), the first render, and last the word to
-// the host that the editor is ready.
+// The editor page's entry. Start-up order matters: the engine check before
+// any other module runs, the brand texts, every module's handlers (attached
+// once), the first render, the word to the host that the editor is ready,
+// and last the PDF renderers, started once the editor is idle.
+import './engine-check.js';
 import './styles/base.css';
 import './styles/welcome.css';
 import './styles/editor.css';
@@ -22,6 +24,7 @@ import { bindDialogs } from './dialogs.js';
 import { bindAbout } from './about.js';
 import { bindCloseGuard } from './close-guard.js';
 import { platform } from './platform.js';
+import { warmWhenIdle } from './pdf/renderers.js';
 
 applyBrand();
 bindWorkspace();
@@ -36,3 +39,4 @@ bindAbout();
 bindCloseGuard();
 renderPages();
 platform.announceReady();
+warmWhenIdle();

@@ -6,7 +6,6 @@
 // page is always counted, and a link or contents entry whose page is gone
 // is dropped. Pure: Node's tests import it.
 import { webHref } from './pdf/page-extras.js';
-import { buildBookDocument } from '../book/generator.js';
 
 const placeOf = ({ doc, index }) => `${doc}:${index}`;
 
@@ -61,21 +60,4 @@ export function bookExtras(pages) {
     }
   });
   return { pages: extrasPages, contents };
-}
-
-/** Whether `extras` carry anything at all. */
-export function hasExtras(extras) {
-  return extras.contents.length > 0 || extras.pages.some((page) => page !== null);
-}
-
-/**
- * Characters the extras add to the book of `pages`: the generator's own
- * output with them less without them, over pages without images (the
- * images are the same either way).
- */
-export function extrasLength(pages) {
-  const extras = bookExtras(pages);
-  if (!hasExtras(extras)) return 0;
-  const bare = { title: '', pages: pages.map(() => ''), ratio: 1 };
-  return buildBookDocument({ ...bare, extras }).length - buildBookDocument(bare).length;
 }

@@ -1,18 +1,21 @@
-// PDF pages become JPEG pages. Two workers (two cores' worth) each open the
-// document with their own PDF.js and draw the pages handed to them, 2000 px
-// on the long side on white, as JPEG data URLs with a small thumbnail. Pages
-// come back in whatever order they finish and are put back in page order.
-// The workers serve the PDFs of one batch and end with it, or at once when
-// it is cancelled. Each page also keeps its text, links and outline entries
-// (pdf-extras.js), which a book shows when the user asks for them.
+// PDF pages become JPEG pages. The page renderers (pdf/renderers.js: module
+// workers, each with its own PDF.js, kept warm between imports) each open
+// the document and draw the pages handed to them, 2000 px on the long side
+// on white, as JPEG data URLs with a small thumbnail. Pages come back in
+// whatever order they finish and are put back in page order. An import
+// takes the renderers for its batch and gives them back at its end, or ends
+// them at once when it is cancelled. Each page also keeps its text, links
+// and outline entries (pdf-extras.js), which a book shows when the user
+// asks for them.
 import { takeNextId } from './pages.js';
 import { keptExtras } from './pdf-extras.js';
 import { pdfPageName } from './rules.js';
-import { RenderClient } from './pdf/render-client.js';
+import { renderers } from './pdf/renderers.js';
+import { renderInOrder } from './pdf/page-scheduler.js';
+import { renderersFor } from './pdf/renderer-count.js';
 
-const WORKERS = 2;
-// Pages asked of a worker at a time: one to draw, the next ready behind it.
-const PER_WORKER = 2;
+// Pages asked of a renderer at a time: one to draw, the next ready behind it.
+const PER_RENDERER = 2;
 // PDF.js's reason for asking again.
 const WRONG_PASSWORD = 2;
 
@@ -35,28 +38,36 @@ export class ImportRefused extends Error {
   }
 }
 
-function pageFailure(pageNumber, error) {
-  return Object.assign(new Error(`page ${pageNumber}: ${error?.message ?? error}`), { cause: error });
+/** The outline entries by the 0-based page they lead to. */
+function outlineByPage(outline) {
+  const byPage = new Map();
+  for (const entry of outline) {
+    if (!byPage.has(entry.index)) byPage.set(entry.index, []);
+    byPage.get(entry.index).push(entry);
+  }
+  return byPage;
 }
 
 /**
- * Imports the PDFs of one batch. Its two renderers start with the first
- * PDF and serve every PDF of the batch; `close` ends them.
+ * Imports the PDFs of one batch with the warm renderers, taken with the
+ * first PDF and kept for every PDF of the batch; `close` gives them back.
  */
 export class PdfImporter {
-  #clients = [];
+  #clients = null;
 
   #renderers() {
-    // Both start at once, so the second loads while the first opens the document.
-    while (this.#clients.length < WORKERS) this.#clients.push(new RenderClient());
+    this.#clients ??= renderers.take();
     return this.#clients;
   }
 
   /**
    * The pages of a PDF file: `pages`, its page records (with thumbnails,
-   * `source`, their place in this PDF, and `extras`) in page order, and `damaged`, `{ name, kind }` for each page drawn without
-   * part of itself ('image' for an image that could not be decoded,
-   * 'content' for the rest of the page).
+   * `source`, their place in this PDF, and `extras`) in page order;
+   * `damaged`, `{ name, kind }` for each page drawn without part of itself
+   * ('image' for an image that could not be decoded, 'content' for the
+   * rest of the page); and `unread`, `{ name, lost }` for each page whose
+   * text or links (`lost`: 'text', 'links') could not be read, and for the
+   * file when its outline could not ('outline').
    *
    * - `onProgress(page, pages)`: told which page is under way, counting the
    *   pages finished so far ("page 3 of 10" once two have finished).
@@ -72,7 +83,7 @@ export class PdfImporter {
     let cancel;
     const cancelled = new Promise((_, reject) => {
       cancel = () => {
-        this.close();
+        for (const client of this.#clients ?? []) client.terminate();
         reject(new ImportCancelled());
       };
     });
@@ -95,69 +106,49 @@ export class PdfImporter {
       };
       const { pageCount } = await whileRunning(first.open(file, null, wanted));
       if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
+      const used = renderersFor({ bytes: file.size, pages: pageCount, available: helpers.length + 1, perRenderer: PER_RENDERER });
       const [rasters, outline] = await whileRunning(Promise.all([
-        this.#renderAll(file, password, pageCount, [first, ...helpers], onProgress),
-        first.outline(),
+        renderInOrder({
+          pageCount,
+          first,
+          // The others open the document only now that it is known to open, and how.
+          helpers: helpers.slice(0, used - 1),
+          open: (helper) => helper.open(file, password),
+          perRenderer: PER_RENDERER,
+          onProgress,
+        }),
+        first.outline().catch(() => null),
       ]));
-      const doc = nextDocId++;
-      const pages = [];
-      const damaged = [];
-      const outlineOf = new Map();
-      for (const entry of outline) {
-        if (!outlineOf.has(entry.index)) outlineOf.set(entry.index, []);
-        outlineOf.get(entry.index).push(entry);
-      }
-      rasters.forEach(({ damage, extras, ...raster }, index) => {
-        const page = {
-          id: takeNextId(),
-          name: pdfPageName(file.name, index + 1),
-          ...raster,
-          source: { doc, index },
-          extras: keptExtras(extras, doc, outlineOf.get(index)),
-        };
-        pages.push(page);
-        if (damage) damaged.push({ name: page.name, kind: damage });
-      });
-      return { pages, damaged };
+      return this.#pagesOf(file, rasters, outline);
     } finally {
       signal?.removeEventListener('abort', cancel);
     }
   }
 
-  /** Hands the pages out to the renderers as they get free; resolves with the rasters in page order. */
-  #renderAll(file, password, pageCount, [first, ...helpers], onProgress) {
-    return new Promise((resolve, reject) => {
-      const rasters = new Array(pageCount);
-      const inFlight = new Map();
-      let nextPage = 1;
-      let finished = 0;
-      const feed = (client) => {
-        while ((inFlight.get(client) ?? 0) < PER_WORKER && nextPage <= pageCount) {
-          const pageNumber = nextPage++;
-          inFlight.set(client, (inFlight.get(client) ?? 0) + 1);
-          client.render(pageNumber).then((raster) => {
-            rasters[pageNumber - 1] = raster;
-            inFlight.set(client, inFlight.get(client) - 1);
-            finished += 1;
-            if (finished === pageCount) {
-              resolve(rasters);
-              return;
-            }
-            onProgress?.(Math.min(finished + 1, pageCount), pageCount);
-            feed(client);
-          }, (error) => reject(pageFailure(pageNumber, error)));
-        }
+  #pagesOf(file, rasters, outline) {
+    const doc = nextDocId++;
+    const pages = [];
+    const damaged = [];
+    const unread = outline === null ? [{ name: file.name, lost: ['outline'] }] : [];
+    const outlineOf = outlineByPage(outline ?? []);
+    rasters.forEach(({ damage, extras, ...raster }, index) => {
+      const page = {
+        id: takeNextId(),
+        name: pdfPageName(file.name, index + 1),
+        ...raster,
+        source: { doc, index },
+        extras: keptExtras(extras, doc, outlineOf.get(index)),
       };
-      onProgress?.(1, pageCount);
-      feed(first);
-      // The others open the document only now that it is known to open, and how.
-      if (pageCount > 1) for (const helper of helpers) helper.open(file, password).then(() => feed(helper), reject);
+      pages.push(page);
+      if (damage) damaged.push({ name: page.name, kind: damage });
+      if (extras.lost.length > 0) unread.push({ name: `${file.name} p${index + 1}`, lost: extras.lost });
     });
+    return { pages, damaged, unread };
   }
 
-  /** Ends the renderers at once, even in the middle of a page. */
+  /** Gives the renderers back for the next import; those ended by a cancel are replaced. */
   close() {
-    for (const client of this.#clients) client.terminate();
-    this.#clients = [];
+    if (this.#clients) renderers.giveBack();
+    this.#clients = null;
   }
 }

@@ -31,7 +31,9 @@ export const hostPlatform = {
 
   /** Hands the book to the host; resolves with the address the frame loads. */
   async showPreview(doc) {
-    await setPreview(await encodeUtf8(doc));
+    const bytes = await encodeUtf8(doc);
+    performance.mark('preview:transfer');
+    await setPreview(bytes);
     // A new address per opening, so the webview never shows a cached earlier book.
     return `${previewUrl()}?v=${Date.now()}`;
   },

@@ -1,12 +1,14 @@
 // The preview: the exact book that "Create Flipbook" would save, shown in a
 // frame over the editor. The book is untrusted content: its frame is
 // sandboxed to scripts alone (no same origin, no navigating the editor away),
-// and the editor behind the layer is inert while it shows.
+// and the editor behind the layer is inert while it shows. The frame lets a
+// book made with the full-screen tool fill the screen, as the saved book can.
 import { el } from './elements.js';
 import { store } from './pages.js';
 import { buildBook } from './create.js';
 import { displayTitle } from './settings.js';
 import { platform } from './platform.js';
+import { setStatus } from './feedback.js';
 
 let currentUrl = null;
 // Counts openings, so that an opening overtaken by a later one while waiting
@@ -22,14 +24,18 @@ function setEditorInert(inert) {
   el.editor.inert = inert;
 }
 
-export async function openPreview() {
+async function showPreview() {
   if (store.pages.length === 0) return;
   closePreview();
   const opening = ++openings;
   // Never phone-optimised: the preview shows the pages as they were imported.
   const { pages } = store;
+  // The preview:* marks let bench/big-book-host time each stage in the host.
+  performance.mark('preview:build');
   const doc = buildBook(pages.map((page) => page.src), pages);
+  performance.mark('preview:built');
   const url = await platform.showPreview(doc);
+  performance.mark('preview:sent');
   if (opening !== openings) {
     platform.releasePreview(url);
     return;
@@ -41,6 +47,16 @@ export async function openPreview() {
   el.previewFrame.src = url;
   // Focus at once, so the book's own keys (arrows, Escape) work without a click.
   el.previewFrame.focus();
+}
+
+/** Shows the book over the editor, or says in the status line why it cannot. */
+export async function openPreview() {
+  try {
+    await showPreview();
+  } catch (error) {
+    console.error(error);
+    setStatus(`Could not preview the flipbook: ${error?.message ?? error}`, 'error');
+  }
 }
 
 // A book in a frame of its own origin (the sandbox gives it none) can come up
@@ -71,7 +87,7 @@ function onMessage(event) {
 
 export function bindPreview() {
   el.preview.addEventListener('click', () => {
-    openPreview().catch((error) => console.error(error));
+    openPreview();
   });
   el.previewClose.addEventListener('click', closePreview);
   el.previewFrame.addEventListener('load', onFrameLoad);

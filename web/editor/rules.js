@@ -45,9 +45,20 @@ export function defaultTitle(file) {
   return '';
 }
 
+/**
+ * The locale whose collation orders file names: the runtime's own, less the
+ * POSIX variant that a C or POSIX system locale gives engines
+ * ("en-US-u-va-posix"), whose collation orders by code point, capitals first,
+ * and so never ignores case.
+ */
+export function nameCollationLocale(runtimeLocale) {
+  return runtimeLocale.replace(/-va-posix(?=-|$)/i, '').replace(/-u$/i, '');
+}
+
 // Case and accents are ignored and digit runs compare as numbers, so
 // "page2" sorts before "page10" and "a", "A" and "á" are equal.
-const nameCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const nameCollator = new Intl.Collator(nameCollationLocale(new Intl.Collator().resolvedOptions().locale),
+  { numeric: true, sensitivity: 'base' });
 
 /** A copy of the files sorted by file name alone; equal names keep their order. */
 export function sortByName(files) {

@@ -1,24 +1,11 @@
 // UTF-8 encoding of a whole book document in slices, handing the page back
 // between them: a book of a few hundred megabytes would otherwise hold the
-// editor still for seconds. The bytes are exactly TextEncoder's.
+// editor still for seconds. The bytes are exactly TextEncoder's (as a view,
+// where the buffer had room to spare).
 
 const SLICE_UNITS = 1 << 22;
 
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-// Bytes beyond one per UTF-16 unit: two-byte characters add one, three-byte
-// ones two, and each half of a surrogate pair one (a pair is four bytes).
-// A lone surrogate becomes U+FFFD (three bytes) and is counted one short;
-// the caller notices the shortfall and falls back.
-function extraBytes(text) {
-  let extra = 0;
-  for (const match of text.matchAll(/[\u0080-\u07ff]+|[\u0800-\ud7ff\ue000-\uffff]+|[\ud800-\udfff]+/g)) {
-    const run = match[0];
-    const code = run.charCodeAt(0);
-    extra += run.length * (code < 0x800 ? 1 : code >= 0xd800 && code <= 0xdfff ? 1 : 2);
-  }
-  return extra;
-}
 
 /** The end of the slice from `start`, moved back so it never splits a surrogate pair. */
 function sliceEnd(text, start, units) {
@@ -33,20 +20,27 @@ function sliceEnd(text, start, units) {
 
 export async function encodeUtf8(text, units = SLICE_UNITS) {
   const encoder = new TextEncoder();
-  let size = text.length;
-  for (let start = 0; start < text.length; start = sliceEnd(text, start, units)) {
-    size += extraBytes(text.slice(start, sliceEnd(text, start, units)));
-    await nextTurn();
-  }
-  const bytes = new Uint8Array(size);
+  // Room for one byte per unit, which a book mostly is (its pages are data
+  // URLs); it grows only where other characters need more, so the text is
+  // read once and the bytes are not copied at the end.
+  let bytes = new Uint8Array(text.length);
   let written = 0;
   for (let start = 0; start < text.length;) {
     const end = sliceEnd(text, start, units);
-    const result = encoder.encodeInto(text.slice(start, end), bytes.subarray(written));
-    if (result.read !== end - start) return encoder.encode(text);
-    written += result.written;
+    let slice = text.slice(start, end);
+    for (;;) {
+      const result = encoder.encodeInto(slice, bytes.subarray(written));
+      written += result.written;
+      if (result.read === slice.length) break;
+      slice = slice.slice(result.read);
+      // Enough for the rest of this slice at three bytes a unit (a pair's
+      // four bytes are two units), and for the rest of the text at one.
+      const grown = new Uint8Array(written + slice.length * 3 + (text.length - end));
+      grown.set(bytes.subarray(0, written));
+      bytes = grown;
+    }
     start = end;
     await nextTurn();
   }
-  return written === size ? bytes : bytes.slice(0, written);
+  return written === bytes.length ? bytes : bytes.subarray(0, written);
 }

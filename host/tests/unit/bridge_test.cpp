@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gio/gio.h>
 
+#include "body_budget.hpp"
 #include "bridge_headers.hpp"
 #include "fixtures.hpp"
 #include "open_url.hpp"
@@ -40,6 +43,7 @@ TEST(RequestBody, TakesExactlyTheStatedBytesAndAllocatesOnlyWhatArrives) {
   const std::string big(700 * 1024, 'b');  // several read blocks
   const BodyCase cases[] = {
       {"empty", "", 0, nullptr},
+      {"stated as empty, a body sent", "0123456789", 0, "the request body does not match its stated length"},
       {"as stated", "abc", 3, nullptr},
       {"larger than one block", big, big.size(), nullptr},
       {"shorter than stated", "a", 3, "the request body does not match its stated length"},
@@ -86,83 +90,181 @@ TEST(RequestBody, AClaimBeyondTheMemoryAtHandIsRefusedWithoutReservingIt) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(Uploads, JoinsPiecesInOrderAndRefusesWhatDoesNotFit) {
-  const auto now = Uploads::Clock::now();
+// One piece through the window's uploads as the shell takes it: admitted,
+// read onto the upload's bytes, given back. The error, or "" when taken.
+std::string send_piece(Uploads& uploads, BodyBudget& budget, std::string_view id, std::size_t offset,
+                       std::size_t total, std::string_view piece,
+                       Uploads::Clock::time_point now = Uploads::Clock::now()) {
+  auto admitted = uploads.admit(id, offset, piece.size(), total, budget);
+  if (!admitted) return admitted.error();
+  UploadBody body = std::move(admitted).value();
+  body.bytes.insert(body.bytes.end(), piece.begin(), piece.end());
+  const auto added = uploads.append(id, offset, total, std::move(body), now);
+  return added ? "" : added.error();
+}
+
+TEST(Uploads, GathersPiecesInOrderAndRefusesWhatDoesNotFit) {
   struct Piece {
     std::size_t offset;
     std::string bytes;
-    const char* error;  // nullptr: taken
+    std::string error;      // "": taken
+    std::size_t total = 0;  // as the piece states it; 0: the upload's
   };
   struct UploadCase {
     const char* what;
     std::vector<Piece> pieces;
     std::size_t total;
-    const char* take_error;  // nullptr: joined
+    const char* take_error;  // nullptr: gathered
   };
+  const std::string out_of_order = "upload pieces arrived out of order";
+  const std::string disagree = "upload pieces do not agree with the upload's size";
   const UploadCase cases[] = {
-      {"one piece", {{0, "abc", nullptr}}, 3, nullptr},
-      {"three pieces", {{0, "ab", nullptr}, {2, "cd", nullptr}, {4, "e", nullptr}}, 5, nullptr},
-      {"a gap", {{0, "ab", nullptr}, {3, "d", "upload pieces arrived out of order"}}, 4,
-       "the uploaded body is incomplete"},
-      {"a repeat", {{0, "ab", nullptr}, {0, "ab", "upload pieces arrived out of order"}}, 4,
-       "the uploaded body is incomplete"},
-      {"not starting at 0", {{2, "cd", "upload pieces arrived out of order"}}, 4,
-       "the uploaded body is incomplete"},
-      {"fewer bytes than the total", {{0, "ab", nullptr}}, 3, "the uploaded body is incomplete"},
-      {"more bytes than the total", {{0, "abcd", nullptr}}, 3, "the uploaded body is incomplete"},
+      {"one piece", {{0, "abc", ""}}, 3, nullptr},
+      {"three pieces", {{0, "ab", ""}, {2, "cd", ""}, {4, "e", ""}}, 5, nullptr},
+      {"a gap", {{0, "ab", ""}, {3, "d", out_of_order}}, 4, "the uploaded body is incomplete"},
+      {"a repeat", {{0, "ab", ""}, {0, "ab", out_of_order}}, 4, "the uploaded body is incomplete"},
+      {"not starting at 0", {{2, "cd", out_of_order}}, 4, "the uploaded body is incomplete"},
+      {"fewer bytes than the total", {{0, "ab", ""}}, 3, "the uploaded body is incomplete"},
+      {"more bytes than the total", {{0, "abcd", disagree}}, 3, "the uploaded body is incomplete"},
+      {"a piece past the total", {{0, "ab", ""}, {2, "cde", disagree}}, 4, "the uploaded body is incomplete"},
+      {"pieces stating other totals", {{0, "ab", ""}, {2, "cd", disagree, 5}}, 4, "the uploaded body is incomplete"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Uploads uploads;
-    std::string joined;
+    BodyBudget budget;
+    std::string gathered;
     for (const auto& piece : c.pieces) {
-      const auto added = uploads.append("u1", piece.offset, bytes_of(piece.bytes), now);
-      if (piece.error) {
-        ASSERT_FALSE(added);
-        EXPECT_EQ(added.error(), piece.error);
-      } else {
-        EXPECT_TRUE(added) << added.error();
-        joined += piece.bytes;
-      }
+      EXPECT_EQ(send_piece(uploads, budget, "u1", piece.offset, piece.total ? piece.total : c.total, piece.bytes),
+                piece.error);
+      if (piece.error.empty()) gathered += piece.bytes;
     }
-    const auto body = uploads.take("u1", c.total);
+    auto body = uploads.take("u1", c.total);
     if (c.take_error) {
       ASSERT_FALSE(body);
       EXPECT_EQ(body.error(), c.take_error);
     } else {
       ASSERT_TRUE(body) << body.error();
-      EXPECT_EQ(body.value(), bytes_of(joined));
+      EXPECT_EQ(body.value().bytes, bytes_of(gathered));
+      EXPECT_GE(body.value().bytes.capacity(), c.total) << "room for the whole body was set aside at once";
     }
     EXPECT_TRUE(uploads.empty()) << "taken or refused, the upload is gone";
+    body = Result<UploadBody>::fail("");
+    EXPECT_EQ(budget.held(), 0u) << "and its bytes no longer count";
   }
 }
 
-TEST(Uploads, RefusesAPieceThatTakesAnUploadPastTheCap) {
+TEST(Uploads, RefusesAnUploadLargerThanTheCap) {
   Uploads uploads(10);
-  const auto now = Uploads::Clock::now();
-  ASSERT_TRUE(uploads.append("u", 0, Bytes(8), now));
-  const auto over = uploads.append("u", 8, Bytes(3), now);
-  ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), "the upload is larger than the 4 GiB a call may send");
+  BodyBudget budget;
+  EXPECT_EQ(send_piece(uploads, budget, "u", 0, 11, "abcd"), "the upload is larger than the 4 GiB a call may send");
+  EXPECT_EQ(budget.held(), 0u);
   EXPECT_TRUE(uploads.empty());
-  ASSERT_TRUE(uploads.append("v", 0, Bytes(10), now)) << "up to the cap is fine";
+  EXPECT_EQ(send_piece(uploads, budget, "v", 0, 10, "0123456789"), "") << "up to the cap is fine";
   EXPECT_EQ(max_upload_bytes, std::size_t(4) << 30);
 }
 
 TEST(Uploads, AbandonedUploadsAreDroppedOnceIdleOrWhenThePageGoes) {
   Uploads uploads;
+  BodyBudget budget;
   const auto start = Uploads::Clock::now();
-  ASSERT_TRUE(uploads.append("stalled", 0, Bytes(1000), start));
-  ASSERT_TRUE(uploads.append("moving", 0, Bytes(1000), start));
-  ASSERT_TRUE(uploads.append("moving", 1000, Bytes(1000), start + upload_idle_limit - 1s));
+  const std::string kilobyte(1000, 'k');
+  ASSERT_EQ(send_piece(uploads, budget, "stalled", 0, 1000, kilobyte, start), "");
+  ASSERT_EQ(send_piece(uploads, budget, "moving", 0, 2001, kilobyte, start), "");
+  ASSERT_EQ(send_piece(uploads, budget, "moving", 1000, 2001, kilobyte, start + upload_idle_limit - 1s), "");
   uploads.drop_stale(start + upload_idle_limit);
   EXPECT_EQ(uploads.bytes_held(), 2000u);
+  EXPECT_EQ(budget.held(), 2001u);
   EXPECT_FALSE(uploads.take("stalled", 1000));
-  EXPECT_TRUE(uploads.append("moving", 2000, Bytes(1), start + upload_idle_limit));
+  EXPECT_EQ(send_piece(uploads, budget, "moving", 2000, 2001, "!", start + upload_idle_limit), "");
+
+  // An upload whose piece is being read is not stale, however long that takes.
+  auto reading = uploads.admit("slow", 0, 1, 1, budget);
+  ASSERT_TRUE(reading);
+  uploads.drop_stale(start + 10 * upload_idle_limit);
+  EXPECT_FALSE(uploads.empty());
 
   uploads.clear();
   EXPECT_TRUE(uploads.empty());
   EXPECT_EQ(uploads.bytes_held(), 0u);
+  reading = Result<UploadBody>::fail("");
+  EXPECT_EQ(budget.held(), 0u);
+}
+
+TEST(BodyBudget, RefusesWhatWouldTakeAWindowPastItsLimit) {
+  constexpr std::size_t mib = std::size_t(1) << 20;
+  BodyBudget budget(8 * mib);
+  auto first = budget.hold(6 * mib);
+  ASSERT_TRUE(first);
+  const auto refused = budget.hold(3 * mib);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "the host is already taking in 6 MiB from this window, and takes 8 MiB at most at once: try again when "
+            "the calls under way have ended");
+  const auto alone = budget.hold(9 * mib);
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.error(), "the call is larger than the 8 MiB the host takes in from a window at once");
+  EXPECT_EQ(budget.held(), 6 * mib);
+  first = Result<BodyBudget::Hold>::ok({});
+  EXPECT_EQ(budget.held(), 0u);
+  EXPECT_TRUE(budget.hold(8 * mib)) << "the whole budget for one call";
+  EXPECT_EQ(max_window_call_bytes, max_upload_bytes) << "the largest call goes through when it is alone";
+}
+
+// An upload's whole size is held from its first piece, so one the window
+// cannot take is refused before any of it is read; it is given back once
+// its call has the body, or when the upload is dropped.
+TEST(BodyBudget, AnUploadHoldsItsWholeSizeFromTheFirstPieceUntilItsCallTakesIt) {
+  BodyBudget budget(10);
+  Uploads uploads;
+  ASSERT_EQ(send_piece(uploads, budget, "u", 0, 5, "abc"), "");
+  EXPECT_EQ(budget.held(), 5u);
+  EXPECT_EQ(send_piece(uploads, budget, "v", 0, 6, "abc"),
+            "the host is already taking in 5 bytes from this window, and takes 10 bytes at most at once: try again when "
+            "the calls under way have ended");
+  EXPECT_EQ(budget.held(), 5u);
+  ASSERT_EQ(send_piece(uploads, budget, "u", 3, 5, "de"), "");
+  EXPECT_EQ(budget.held(), 5u) << "already held with the first piece";
+  {
+    auto taken = uploads.take("u", 5);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken.value().bytes, bytes_of("abcde"));
+    EXPECT_EQ(budget.held(), 5u) << "held until the call has the body";
+  }
+  EXPECT_EQ(budget.held(), 0u);
+
+  // Dropped uploads give their bytes back: one whose next piece came out of
+  // order, one whose piece could not be read, and one that stalled.
+  for (const char* id : {"gap", "unread", "stalled"}) ASSERT_EQ(send_piece(uploads, budget, id, 0, 3, "a"), "") << id;
+  EXPECT_EQ(budget.held(), 9u);
+  EXPECT_EQ(send_piece(uploads, budget, "gap", 2, 3, "c"), "upload pieces arrived out of order");
+  EXPECT_EQ(budget.held(), 6u);
+  uploads.drop("unread");
+  EXPECT_EQ(budget.held(), 3u);
+  uploads.drop_stale(Uploads::Clock::now() + upload_idle_limit);
+  EXPECT_EQ(budget.held(), 0u);
+}
+
+// Holds are taken on the UI thread and end on readers' threads; the count
+// stays exact and never passes the limit.
+TEST(BodyBudget, HoldsFromManyThreadsNeverPassTheLimit) {
+  BodyBudget budget(1000);
+  std::atomic<std::size_t> highest{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        auto hold = budget.hold(300);
+        if (!hold) continue;
+        const std::size_t seen = budget.held();
+        for (std::size_t high = highest.load(); seen > high && !highest.compare_exchange_weak(high, seen);) {
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(budget.held(), 0u);
+  EXPECT_LE(highest.load(), 1000u);
 }
 
 TEST(BridgeHeaders, KeepsThePageHeadersOnly) {

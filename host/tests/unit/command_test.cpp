@@ -37,7 +37,7 @@ TEST(Dispatch, TakesOnlyTheHostsOwnNamesExactly) {
       // A call the host does not take is left to the shell untouched.
       EXPECT_EQ(call.responder->deliveries(), 0);
       EXPECT_TRUE(services.windows.requests().empty());
-      EXPECT_TRUE(services.store.snapshot().empty());
+      EXPECT_TRUE(services.store.snapshot()->empty());
       EXPECT_TRUE(services.dialog.asked().empty());
     }
   }

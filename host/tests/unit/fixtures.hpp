@@ -137,6 +137,9 @@ class FakeWindows : public WindowSystem {
 // Everything the commands reach, faked: both windows exist.
 class FakeServices {
  public:
+  // A save's worker lets go of the session just after it has answered; the
+  // session outlives it, as the program waits for its saves before it ends.
+  ~FakeServices() { saves.wait_until_idle(); }
   CommandContext context() { return {windows, store, dialog, saves}; }
 
   FakeWindows windows{{"main", "splashscreen"}};

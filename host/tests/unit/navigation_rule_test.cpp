@@ -42,6 +42,16 @@ TEST(NavigationRule, EachWindowKeepsItsOwnPageAndFramesHoldOnlyThePreview) {
       {"main", page_in_use, Frame::main, "app://localhost/index.html", false},
       {"main", page_in_use, Frame::main, "app://localhost/", false},
       {"main", page_in_use, Frame::main, "preview://localhost/book.html", false},
+      // A fragment of the page in use (location.hash, an in-page anchor)
+      // replaces nothing; the same page under another address does.
+      {"main", page_in_use, Frame::unknown, "app://localhost/index.html#section", true},
+      {"main", page_in_use, Frame::main, "app://localhost/index.html#", true},
+      {"main", page_in_use, Frame::unknown, "app://localhost/#section", false},
+      {"main", page_in_use, Frame::unknown, "app://localhost/index.html?q#section", false},
+      {"main", page_in_use, Frame::sub, "app://localhost/index.html#section", false},
+      {"main", page_lost, Frame::unknown, "app://localhost/splash.html#x", false},
+      {"splashscreen", page_in_use, Frame::unknown, "app://localhost/splash.html#x", true},
+      {"splashscreen", page_in_use, Frame::unknown, "app://localhost/index.html#x", false},
       {"main", page_in_use, Frame::unknown, "app://localhost/index.html", false},
       {"main", page_in_use, Frame::unknown, "preview://localhost/book.html", true},
       {"main", page_in_use, Frame::sub, "preview://localhost/book.html?v=1", true},

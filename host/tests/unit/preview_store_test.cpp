@@ -23,7 +23,7 @@ TEST(PreviewScheme, EmptyStoreAnswers200WithAnEmptyPage) {
   const auto response = preview_response(store);
   EXPECT_EQ(response.status, 200);
   expect_only_content_type(response);
-  EXPECT_TRUE(response.body.empty());
+  EXPECT_TRUE(response.body->empty());
 }
 
 TEST(SetPreview, KeepsTheLatestRawBodyAndRefusesJson) {
@@ -52,7 +52,7 @@ TEST(SetPreview, KeepsTheLatestRawBodyAndRefusesJson) {
     const auto response = preview_response(store);
     EXPECT_EQ(response.status, 200);
     expect_only_content_type(response);
-    EXPECT_EQ(response.body, bytes_of(step.served_after));
+    EXPECT_EQ(*response.body, bytes_of(step.served_after));
   }
 }
 
@@ -70,12 +70,12 @@ TEST(PreviewStore, ReplaceAndSnapshotFromTwoThreads) {
   });
   int reads = 0;
   while (!done || reads < 10) {
-    const Bytes seen = store.snapshot();
-    ASSERT_TRUE(seen == a || seen == b) << "torn read of " << seen.size() << " bytes";
+    const auto seen = store.snapshot();
+    ASSERT_TRUE(*seen == a || *seen == b) << "torn read of " << seen->size() << " bytes";
     ++reads;
   }
   writer.join();
-  EXPECT_EQ(store.snapshot(), a);
+  EXPECT_EQ(*store.snapshot(), a);
 }
 
 }  // namespace

@@ -7,13 +7,19 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <set>
+#include <cstring>
+#include <cstdlib>
 
 #include "fixtures.hpp"
 #include "replace_file.hpp"
@@ -69,16 +75,29 @@ std::string in_child(const std::function<void()>& prepare, const std::function<s
   return text;
 }
 
-// Root writes anywhere; an ordinary user meets the permissions.
+// Root writes anywhere; an ordinary user meets the permissions. The user is
+// nobody, whose own group is nogroup, and who is also in the group users.
 constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+constexpr gid_t users = 100;
+constexpr uid_t another_user = 1234;
 void become_unprivileged() {
-  if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(1);
+  const gid_t groups[] = {users};
+  if (geteuid() == 0 && (setgroups(1, groups) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0)) _exit(1);
 }
 
 class ReplaceFileTest : public ::testing::TestWithParam<Staging> {
  protected:
   Result<void> replace(const fs::path& target, const Bytes& bytes) {
     return write_file_replacing(target, bytes, GetParam());
+  }
+
+  // An empty folder for the next case of a table.
+  fs::path case_folder() const {
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    return folder;
   }
 
   test::ScratchFolder scratch{"replace"};
@@ -132,9 +151,7 @@ TEST_P(ReplaceFileTest, EachKindOfTargetHasItsStatedOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path folder = dir / "case";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+    const fs::path folder = case_folder();
     c.make(folder);
     const auto before = entries(folder);
     const ino_t old_inode = inode(folder / "target");
@@ -199,9 +216,7 @@ TEST_P(ReplaceFileTest, PermissionsDecideAsForWritingInPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path folder = dir / "case";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+    const fs::path folder = case_folder();
     const fs::path target = folder / "book.html";
     if (c.file_exists) {
       write(target, "old book");
@@ -220,6 +235,92 @@ TEST_P(ReplaceFileTest, PermissionsDecideAsForWritingInPlace) {
     }
     chmod(folder.c_str(), 0777);
     EXPECT_EQ(entries(folder), c.file_exists ? std::vector<std::string>{"book.html"} : std::vector<std::string>{});
+  }
+}
+
+// Everything the old book had besides its bytes, as text to compare: owner,
+// group, mode, and each extended attribute (the ACL among them) in hex.
+std::string kept_attributes(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "missing";
+  std::ostringstream text;
+  text << info.st_uid << ":" << info.st_gid << " " << std::oct << (info.st_mode & 07777) << std::hex;
+  char names[4096];
+  const ssize_t listed = ::listxattr(path.c_str(), names, sizeof names);
+  std::map<std::string, std::string> attributes;
+  for (ssize_t at = 0; at < listed; at += std::strlen(names + at) + 1) {
+    char value[4096];
+    const ssize_t size = ::getxattr(path.c_str(), names + at, value, sizeof value);
+    attributes[names + at] = size < 0 ? "unreadable" : std::string(value, size);
+  }
+  for (const auto& [name, value] : attributes) {
+    text << "\n" << name << "=";
+    for (const unsigned char c : value) text << (c < 16 ? "0" : "") << int(c);
+  }
+  return text.str();
+}
+
+// Who may change which of a replaced book's attributes, as an ordinary user
+// (and root, who may give a file to anyone): the new book keeps them all, or,
+// where they cannot be given to a new file, the old file is written in place.
+TEST_P(ReplaceFileTest, AReplacedBookKeepsItsOwnerGroupAclAndAttributes) {
+  struct KeepCase {
+    const char* what;
+    bool as_root;
+    uid_t folder_owner;
+    gid_t folder_group;
+    mode_t folder_mode;
+    uid_t book_owner;
+    gid_t book_group;
+    mode_t book_mode;
+    const char* acl;    // for setfacl -m, or nullptr
+    const char* tag;    // the value of user.tag, or nullptr
+    bool in_place;      // the same inode afterwards
+  };
+  const KeepCase cases[] = {
+      {"owner kept: root saves another user's book", true, 0, 0, 0755, another_user, another_user, 0640,
+       nullptr, nullptr, false},
+      {"group kept: the user's book in another of the user's groups", false, nobody, nogroup, 0755, nobody, users,
+       0664, nullptr, nullptr, false},
+      {"setgid folder: the book keeps its own group, not the folder's", false, nobody, users, 02775, nobody,
+       nogroup, 0644, nullptr, nullptr, false},
+      {"ACL kept, and its mask does not widen the owning group", false, nobody, nogroup, 0755, nobody, nogroup,
+       0644, "u:1234:rw", nullptr, false},
+      {"extended attribute kept", false, nobody, nogroup, 0755, nobody, nogroup, 0644, nullptr, "blue", false},
+      {"mode kept", false, nobody, nogroup, 0755, nobody, nogroup, 0604, nullptr, nullptr, false},
+      {"another user's group-writable book: written in place", false, 0, 0, 0777, 0, users, 0664, "u:1234:r",
+       "green", true},
+      {"another user's group-writable book in a shared folder: written in place", false, 0, 0, 01777, 0, users,
+       0664, nullptr, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = case_folder();
+    const fs::path book = folder / "book.html";
+    write(book, "old book");
+    ASSERT_EQ(chown(book.c_str(), c.book_owner, c.book_group), 0);
+    ASSERT_EQ(chmod(book.c_str(), c.book_mode), 0);
+    if (c.acl) {
+      const std::string command = "setfacl -m " + std::string(c.acl) + " " + book.string();
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    if (c.tag) {
+      ASSERT_EQ(setxattr(book.c_str(), "user.tag", c.tag, std::strlen(c.tag), 0), 0);
+    }
+    ASSERT_EQ(chown(folder.c_str(), c.folder_owner, c.folder_group), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const std::string before = kept_attributes(book);
+    const ino_t old_inode = inode(book);
+
+    const auto staging = GetParam();
+    const auto outcome = in_child(c.as_root ? std::function<void()>([] {}) : become_unprivileged, [&] {
+      return error_text(write_file_replacing(book, bytes_of("new book"), staging));
+    });
+    EXPECT_EQ(outcome, "ok");
+    EXPECT_EQ(read_file(book), bytes_of("new book"));
+    EXPECT_EQ(kept_attributes(book), before);
+    EXPECT_EQ(inode(book) == old_inode, c.in_place);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"book.html"}) << "nothing left behind";
   }
 }
 
@@ -253,7 +354,8 @@ TEST_P(ReplaceFileTest, AFullDiskLeavesTheOldBookIntact) {
           }
           const fs::path target = mount_point / "book.html";
           write(target, std::string(100 * 1024, 'o'));
-          chmod(target.c_str(), 0666);
+          // The user's own book, which a new file may replace.
+          if (chown(target.c_str(), nobody, nogroup) != 0 || chmod(target.c_str(), 0666) != 0) return "no book";
           write(mount_point / "filler", std::string(c.filler_kib * 1024, 'f'));
           chmod(mount_point.c_str(), c.folder_mode);
           become_unprivileged();

@@ -62,6 +62,12 @@ TEST(Serve, FallbacksAndContentTypes) {
     EXPECT_EQ(response.value().path, c.served);
     EXPECT_EQ(response.value().content_type, c.content_type);
     EXPECT_EQ(!response.value().content_security_policy.empty(), c.with_policy);
+    // The policy goes under the one header name browsers enforce (not, say,
+    // its report-only twin); other files get no header at all.
+    const std::string policy = response.value().content_security_policy;
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const Headers expected = c.with_policy ? Headers{{"Content-Security-Policy", policy}} : Headers{};
+    EXPECT_EQ(to_scheme_response(std::move(response).value()).headers, expected);
   }
 }
 

@@ -15,7 +15,9 @@ import assert from 'node:assert/strict';
 import { bookFolder, HUES } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
 import { extrasBookOptions } from './extras-book.mjs';
+import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
 import { changedShare, colourBox, decodePng, meanBrightness } from './pixels.mjs';
+import { until } from './until.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 const TOUCH_ENGINES = ['chromium', 'firefox'];
@@ -30,10 +32,11 @@ const AT_REST_SHARE = 0.002;
 
 // The books every check may open: eight pages (a back cover) and seven
 // (the last spread is the end), both with sound; forty pages, for jumps
-// long enough to be overtaken; a page of someone's own
-// that frames the first, below a heading; and two books with text, links
-// and contents (book-extras-checks.mjs). All but the one the editor makes
-// from a PDF have right-to-left editions too, named with "-rtl".
+// long enough to be overtaken; a page of someone's own that frames the
+// first, below a heading; two books with text, links and contents
+// (book-extras-checks.mjs); and books with the reader's tools
+// (book-tools-checks.mjs). The first five have right-to-left editions
+// too, named with "-rtl".
 const FRAME_TOP = 60;
 const framePage = (book) => `<!DOCTYPE html>
 <html lang="en"><body style="margin:0;background:#fff">
@@ -51,7 +54,7 @@ async function writeBooks() {
   }
   urls.framed = folder.writeRaw('framed.html', framePage(urls.book));
   urls[rtlName('framed')] = folder.writeRaw('framed-rtl.html', framePage(urls[rtlName('book')]));
-  return { folder, urls };
+  return { folder, urls: { ...urls, ...writeToolsBooks(folder) } };
 }
 
 const rtlName = (name) => `${name}-rtl`;
@@ -64,15 +67,7 @@ function bookPage(page, url, rtl = false) {
     url,
     rtl,
     press: (key, modifiers) => page.press(rtl ? MIRRORED_KEYS[key] ?? key : key, modifiers),
-    async waitFor(fn, arg, what, timeout = WAIT_MS) {
-      const start = Date.now();
-      for (;;) {
-        const value = await page.evaluate(fn, arg);
-        if (value) return value;
-        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-    },
+    waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => page.evaluate(fn, arg), what, { timeout, interval: 50 }),
     ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
       getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
       getComputedStyle(document.querySelector('.stage')).opacity === '1', null, 'the book to be revealed'),
@@ -625,6 +620,7 @@ const CHECKS = [
     },
   },
   ...EXTRAS_CHECKS,
+  ...TOOLS_CHECKS,
 ];
 
 /**

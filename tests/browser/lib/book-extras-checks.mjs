@@ -6,10 +6,13 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { extrasPdf, IMAGE_BREAKER, OUTLINE, QUOTES, SCRIPT_BREAKER } from '../../fixtures/pdf-extras.mjs';
+import {
+  CONTROL_LINE, IMAGE_BREAKER, MAIL_LINK, OUTLINE, QUOTES, REFUSED_LINKS, SCRIPT_BREAKER, extrasPdf,
+} from '../../fixtures/pdf-extras.mjs';
 import { bookFromPdfs } from './book-from-pdfs.mjs';
 import { BOXES, CONTENTS, extrasBookOptions, HOSTILE, WEB_LINK, WORD } from './extras-book.mjs';
 import { changedShare, colourBox } from './pixels.mjs';
+import { until } from './until.mjs';
 
 const AT_REST_SHARE = 0.002;
 
@@ -40,16 +43,6 @@ const BOOKS = {
     hostile: { at: 1, text: [SCRIPT_BREAKER, IMAGE_BREAKER, QUOTES], titles: [OUTLINE[1].title, OUTLINE[2].title] },
   },
 };
-
-async function until(fn, what, timeout = 15000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await fn();
-    if (value) return value;
-    if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 // The client box of the first element matching `selector` whose page is shown.
 const shownBox = (p, selector, text = null) => p.evaluate(({ selector, text }) => {
@@ -96,7 +89,52 @@ async function sameAsOpenedAt(open, p, book, hash, what) {
   assert.ok(share < AT_REST_SHARE, `${what}: ${(share * 100).toFixed(1)} % of the book differs from the book opened at ${hash}`);
 }
 
+/**
+ * In a book: what it keeps from its PDFs, read from its document: per page
+ * the link hotspots' addresses and the text layer's words, the web links'
+ * target and rel, the contents list, every address in it, its scripts and
+ * event attributes.
+ */
+export function readBookExtras() {
+  const pages = [...document.querySelectorAll('#book .page')];
+  return {
+    links: pages.map((page) => [...page.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href'))),
+    text: pages.map((page) => (page.querySelector('.page__text') ? page.querySelector('.page__text').textContent : '')),
+    webLinks: [...document.querySelectorAll('a.page__link[target]')].map((a) => [a.target, a.rel.split(' ').sort().join(' ')]),
+    contents: [...document.querySelectorAll('.contents__entry')].map((a) =>
+      [a.querySelector('.contents__title').textContent, a.getAttribute('href')]),
+    hrefs: [...document.querySelectorAll('[href]')].map((element) => element.getAttribute('href')),
+    scripts: document.scripts.length,
+    handlers: [...document.querySelectorAll('*')].flatMap((element) =>
+      [...element.attributes].filter((attribute) => /^on/i.test(attribute.name)).map((attribute) => attribute.name)),
+  };
+}
+
 export const EXTRAS_CHECKS = [
+  {
+    name: 'the book holds the PDF\'s links, contents and text where they were, and no link of a refused scheme',
+    books: ['pdf'],
+    async run({ open }) {
+      const p = await open('pdf');
+      const book = await p.evaluate(readBookExtras);
+      // Page 1 links to page 3 (#page=2) and the web, page 2 by name to page 4 (the back cover) and by mail.
+      assert.deepEqual(book.links, [[WEB_LINK, '#page=2'], ['#page=back', MAIL_LINK], [], []]);
+      for (const href of book.hrefs) assert.doesNotMatch(href, /^\s*(javascript|file):/i);
+      for (const refused of REFUSED_LINKS) assert.ok(!book.hrefs.includes(refused), refused);
+      for (const link of book.webLinks) assert.deepEqual(link, ['_blank', 'noopener noreferrer']);
+      assert.deepEqual(book.contents, OUTLINE.map((entry, i) =>
+        [entry.title.replace('\u0007', ''), ['#page=cover', '#page=1', '#page=2', '#page=back'][i]]));
+      assert.match(book.text[2], new RegExp(`\\b${WORD}\\b`));
+      for (const line of [SCRIPT_BREAKER, IMAGE_BREAKER, QUOTES, CONTROL_LINE.readBack]) {
+        assert.ok(book.text[1].includes(line), `page 2 reads back ${line}`);
+      }
+      // The engine and the reader; no script or handler came in with the text, and nothing is fetched.
+      assert.equal(book.scripts, 2);
+      assert.deepEqual(book.handlers, []);
+      const requests = (await p.requests()).filter((url) => !url.startsWith('data:') && url.split('#')[0] !== p.url);
+      assert.deepEqual(requests, []);
+    },
+  },
   {
     name: 'a web link opens a new tab at its address and turns nothing',
     books: ['extras', 'pdf'],

@@ -1,6 +1,7 @@
 // Page images for the create and preview tests, drawn in the browser so that
 // no image tool is needed. Noise keeps the encoders from compressing them to
 // nothing, which is what decides whether an optimised JPEG is the shorter one.
+import { setControlValue } from './editor-state.mjs';
 
 /** Draws the described images in `page` and returns them as files for an input. */
 export async function drawImages(page, fixtures) {
@@ -119,13 +120,7 @@ export async function addPages(page, files) {
 
 /** Sets a switch or the title the way a user would, so the editor's own handlers run. */
 export async function setControl(page, id, value) {
-  await page.evaluate(({ id, value }) => {
-    const control = document.getElementById(id);
-    if (typeof value === 'boolean') control.checked = value;
-    else control.value = value;
-    control.dispatchEvent(new Event('input', { bubbles: true }));
-    control.dispatchEvent(new Event('change', { bubbles: true }));
-  }, { id, value });
+  await page.evaluate(setControlValue, [id, value]);
 }
 
 /** Clicks "Create Flipbook" in a plain browser and returns the download's name and text. */

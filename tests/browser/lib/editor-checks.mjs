@@ -5,8 +5,9 @@
 // reason); `knownFaults` maps an engine to a fault seen there and not fixed
 // yet (the row runs and reports as a to-do). `run({ editor, files, engine,
 // t, todo })` gets a fresh editor, a folder of its own for the files it
-// makes, the engine, and the row's test context and to-do (for subtests). Visual outcomes are judged on pixels: the grid's pictures or the
-// window's screenshot.
+// makes, the engine, and the row's test context and to-do (for subtests).
+// Visual outcomes are judged on pixels: the grid's pictures or the window's
+// screenshot.
 //
 // A driver (lib/editor-chromium.mjs, ../../gui/lib/editor-host.mjs) starts
 // once per run with { viewport } and gives { name, open(), close(),
@@ -18,10 +19,14 @@
 //   type(text)               real typing into the focused element
 //   choose(trigger, paths)   run trigger(), which opens a file chooser, and choose paths in it
 //   drop(paths)              drop files and folders from outside onto the window
-//   save(trigger, path)      run trigger(), which saves a book, and save it to path;
-//                            resolves with the name the status line shows for it
+//   save(trigger, path)      run trigger(), which saves a book, and save it to path; resolves
+//                            with { shown, offered }: how the status names it, the name offered
 //   screenshot()             the window as decoded RGBA ({ width, height, data })
 //   pageErrors()             uncaught errors of the page so far
+//   inRenderers(fn)          run fn() in each PDF page renderer (a worker);
+//                            only where the driver can reach workers
+//   trouble()                (Chromium only: the host's build has no console to read) console
+//                            errors of the page and its workers, and failed requests
 //   close()
 // The table wraps it (editorPage below) with what the rows share: waiting
 // on a state, the page names, status and busy overlay, picking and dropping
@@ -33,20 +38,27 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, watchBatchEnd } from './editor-state.mjs';
+import {
+  batchHasEnded, readBusy, readPageNames, readStatus, recordBusySteps, setControlValue, watchBatchEnd,
+} from './editor-state.mjs';
 import { gridPictureColours, inkOfColour } from './grid-pictures.mjs';
 import { png } from './editor-page.mjs';
 import {
   LETTER, PHOTO_LEFT, PHOTO_RIGHT, damagedPdf, encryptedPdf, makePdf, pagelessPdf, photoPdf, slowPdf,
 } from './pdf-fixtures.mjs';
 import { SCAN_INK, ccittScan, jbig2Scan, jpeg2000Scan } from './scan-fixtures.mjs';
-import { FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, trueTypePdf, type3Pdf } from './font-fixtures.mjs';
+import {
+  DINGBAT_INK, FONT_INK, cidCmapPdf, cidIdentityPdf, standardFontPdf, standardFontsPdf, trueTypePdf, type3Pdf,
+} from './font-fixtures.mjs';
 import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
+import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
-import { extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { MAIL_LINK, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { buildBookDocument } from '../../../web/book/generator.js';
+import { estimateSizeText, estimateTotal } from '../../../web/editor/rules.js';
 
-export const ENGINES = ['chromium', 'host'];
+const ENGINES = ['chromium', 'host'];
 // The host's main window opens at this size; Chromium shows the same.
 const VIEWPORT = { width: 1100, height: 760 };
 const WAIT_MS = 60_000;
@@ -55,21 +67,14 @@ const IMPORT_MS = 300_000;
 const BLANK = [0.6, 0.8, 0.95, 0.95];
 const DANGER_RGB = [239, 125, 125];
 const INCOMPLETE = 'the image is incomplete; the file may have been cut off.';
+const TOOL_SWITCHES = ['page-overview', 'go-to-page', 'full-screen'];
 
 /** Wraps a driver's editor with the steps the rows share. */
 function editorPage(driver) {
   const clickOn = (trigger) => (typeof trigger === 'string' ? () => driver.click(trigger) : trigger);
   const e = {
     ...driver,
-    async waitFor(fn, arg, what, timeout = WAIT_MS) {
-      const start = Date.now();
-      for (;;) {
-        const value = await driver.evaluate(fn, arg);
-        if (value) return value;
-        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-    },
+    waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => driver.evaluate(fn, arg), what, { timeout }),
     pages: () => driver.evaluate(readPageNames),
     async status() {
       const { text, kind, shown } = await driver.evaluate(readStatus);
@@ -88,32 +93,28 @@ function editorPage(driver) {
     },
     /** Chooses `paths` with a picker (`trigger`: a selector to click, or a function) as one batch. */
     pick: (trigger, paths) => e.importing(() => driver.choose(clickOn(trigger), paths)),
+    /** Chooses `paths` with whichever of "Choose Files" and "Add Pages" is on screen. */
+    add: async (paths) => e.pick((await e.view()) === 'welcome' ? '#pick-files' : '#add-more', paths),
     dropFiles: (paths) => e.importing(() => driver.drop(paths)),
     /** Sets a switch or the title as the user would, so the editor's own handlers run. */
-    setControl: (id, value) => driver.evaluate(([target, next]) => {
-      const control = document.getElementById(target);
-      if (typeof next === 'boolean') control.checked = next;
-      else control.value = next;
-      control.dispatchEvent(new Event('input', { bubbles: true }));
-      control.dispatchEvent(new Event('change', { bubbles: true }));
-      return true;
-    }, [id, value]),
+    setControl: (id, value) => driver.evaluate(setControlValue, [id, value]),
     /** The darkness of each grid picture inside `box` (fractions of the picture): 0 white, 1 black. */
     inkOfPages: async (box) => (await driver.evaluate(gridPictureColours, box)).map(inkOfColour),
     coloursOfPages: (box) => driver.evaluate(gridPictureColours, box),
     /**
-     * "Create Flipbook" (or `trigger`) saved to `path`; resolves with the
-     * status line and the name it shows once the run has ended.
+     * "Create Flipbook" (or `trigger`) saved to `path`; once the run has
+     * ended, resolves with the status line, how it names the book, the name
+     * offered and the book's text.
      */
     async create(path, trigger = '#generate') {
       await driver.evaluate(() => {
         for (const id of ['status', 'welcome-status']) document.getElementById(id).textContent = '';
         return true;
       });
-      const name = await driver.save(clickOn(trigger), path);
+      const { shown, offered } = await driver.save(clickOn(trigger), path);
       await e.waitFor(() => !document.getElementById('generate').disabled && document.getElementById('status').textContent !== '',
         null, 'the book to be saved');
-      return { name, status: await e.status(), html: readFileSync(path, 'utf8') };
+      return { name: shown, offered, status: await e.status(), html: readFileSync(path, 'utf8') };
     },
     /** Opens the preview (`trigger`: a selector or a function) and waits for its book to load. */
     async preview(trigger = '#preview') {
@@ -125,18 +126,16 @@ function editorPage(driver) {
       await clickOn(trigger)();
       await e.waitFor(() => !document.getElementById('preview-layer').hidden && window.__previewLoaded, null, 'the preview to load');
     },
-    /** Waits until the window shows `rgb` over at least `share` of `box` (default: the whole window). */
-    async shows(rgb, share, what, box = null) {
-      const start = Date.now();
-      for (;;) {
+    /** Waits until the window shows `rgb` over at least `share` of its pixels. */
+    async shows(rgb, share, what) {
+      let seen = 0;
+      await until(async () => {
         const shot = await driver.screenshot();
-        const seen = colourShare(shot, rgb, box ?? { left: 0, top: 0, width: shot.width, height: shot.height });
-        if (seen >= share) return seen;
-        if (Date.now() - start > WAIT_MS) {
-          if (process.env.SHOT) writeFileSync(process.env.SHOT, (await import('pngjs')).PNG.sync.write(shot));
-          throw new Error(`${what}: ${(seen * 100).toFixed(2)} % of the pixels, not ${share * 100} %`);
-        }
-      }
+        seen = colourShare(shot, rgb, { left: 0, top: 0, width: shot.width, height: shot.height });
+        return seen >= share;
+      }, what, { timeout: WAIT_MS }).catch((error) => {
+        throw new Error(`${error.message}: ${(seen * 100).toFixed(2)} % of the pixels, not ${(share * 100).toFixed(2)} %`);
+      });
     },
   };
   return e;
@@ -187,6 +186,20 @@ function jpegSize(dataUrl) {
 }
 const letters = (list) => list.map((name) => name[0]).join('');
 
+/** In the editor: once every PDF renderer has started, how many there are, and the cores the engine reports. */
+function renderersStarted() {
+  const marks = performance.getEntriesByName('pdf-renderer:ready');
+  const renderers = marks[0]?.detail.renderers;
+  return marks.length > 0 && marks.length >= renderers && { marks: marks.length, renderers, cores: navigator.hardwareConcurrency };
+}
+
+/** In the editor page: records what its content security policy refuses into window.__violations. */
+function watchPolicy() {
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+  return true;
+}
+
 /** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
 async function assertErrorShown(editor, text, what) {
   assert.deepEqual(await editor.status(), { text, kind: 'error', shown: true }, what);
@@ -209,6 +222,7 @@ const CHECKS = [
       assert.equal(await editor.title(), '', 'single images suggest no title');
       const { html } = await editor.create(join(files.dir, 'book.html'));
       assert.deepEqual(bookPageSources(html), [png(20, 21), png(30, 31), png(10, 11)].map((bytes) => `data:image/png;base64,${bytes.toString('base64')}`));
+      assert.match(html, /data-ratio="0\.952381"/, 'measured: the first page is 20 × 21');
     },
   },
   {
@@ -222,6 +236,26 @@ const CHECKS = [
       assert.deepEqual(await editor.pages(), ['Beach 1.png', 'beach 9.png', 'beach 10.png']);
       assert.equal(await editor.title(), 'Holiday');
       assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
+    },
+  },
+  {
+    name: 'files that are not PNG, JPEG or PDF are skipped and counted',
+    async run({ editor, files }) {
+      const bytes = { png: png(10, 10), txt: text(), gif: Buffer.from('GIF89a'), webp: Buffer.from('RIFF') };
+      const cases = [
+        // the batch, the page count after it, the status
+        [['1.png', '2.png', '3.png', 'a.txt', 'b.txt'], 3, { text: 'Skipped 2 files that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
+        [['4.png', 'anim.gif'], 4, { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true }],
+        [['5.png'], 5, { text: '', kind: 'plain', shown: false }],
+        [['c.txt', 'x.webp'], 5, { text: 'Only PNG, JPG or PDF files can be used.', kind: 'error', shown: true }],
+      ];
+      for (const [names, count, status] of cases) {
+        const paths = [];
+        for (const name of names) paths.push(await files.put(name, bytes[name.split('.').pop()]));
+        await editor.add(paths);
+        assert.equal((await editor.pages()).length, count, names.join(' '));
+        assert.deepEqual(await editor.status(), status, names.join(' '));
+      }
     },
   },
   {
@@ -247,9 +281,6 @@ const CHECKS = [
   },
   {
     name: 'files and a folder dropped from outside land as one batch, the folder walked, with no title; later drops go to the end',
-    knownFaults: {
-      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
-    },
     async run({ editor, files }) {
       const paths = [await files.put('b.png', png(10, 10)), await files.put('a.png', png(10, 10)), await files.put('x.txt', text())];
       await files.put('Trip/p10.png', png(10, 10));
@@ -266,9 +297,6 @@ const CHECKS = [
   },
   {
     name: 'a batch gives its PDFs first, in name order, then its images, after the pages already there',
-    knownFaults: {
-      host: 'under a C or POSIX locale (as in these tests) WebKitGTK\'s default collation is en-US-u-va-posix, which orders capitals first',
-    },
     async run({ editor, files }) {
       await editor.pick('#pick-files', [await files.put('first.png', png(10, 10))]);
       const batch = [
@@ -287,11 +315,7 @@ const CHECKS = [
   {
     name: 'photos and scans (CCITT G4, JPEG 2000, JBIG2) are drawn by the page workers, under the app\'s policy',
     async run({ editor, files }) {
-      await editor.evaluate(() => {
-        window.__violations = [];
-        document.addEventListener('securitypolicyviolation', (event) => window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`));
-        return true;
-      });
+      await editor.evaluate(watchPolicy);
       await editor.pick('#pick-files', [
         await files.put('photo.pdf', photoPdf()), await files.put('scan g4.pdf', ccittScan()),
         await files.put('scan jbig2.pdf', jbig2Scan()), await files.put('scan jpeg2000.pdf', jpeg2000Scan()),
@@ -314,6 +338,7 @@ const CHECKS = [
         pageThreadPdfjs: 'pdfjsWorker' in globalThis,
       })), { violations: [], pageThreadPdfjs: false });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      if (editor.trouble) assert.deepEqual(editor.trouble(), []);
     },
   },
   {
@@ -325,8 +350,10 @@ const CHECKS = [
       ];
       const paths = [];
       for (const [name, bytes] of cases) paths.push(await files.put(name, bytes));
+      await editor.evaluate(watchPolicy);
       await editor.pick('#pick-files', paths);
       assert.deepEqual(await editor.pages(), cases.map(([name]) => `${name.slice(0, -4)} p1`));
+      assert.deepEqual(await editor.evaluate(() => window.__violations), []);
       const ink = await editor.inkOfPages(FONT_INK);
       const blank = await editor.inkOfPages(BLANK);
       cases.forEach(([name], index) => {
@@ -334,6 +361,59 @@ const CHECKS = [
         assert.ok(blank[index] < 0.01, `${name}: nothing where the page is empty`);
       });
       assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      if (editor.trouble) assert.deepEqual(editor.trouble(), []);
+    },
+  },
+  {
+    name: 'Courier-Bold and ZapfDingbats left out of a PDF are drawn, in text, as office suites write them and in a form, with no warning',
+    async run({ editor, files }) {
+      await editor.pick('#pick-pdf', [await files.put('Form letter.pdf', standardFontsPdf())]);
+      assert.deepEqual(await editor.pages(), ['Form letter p1', 'Form letter p2', 'Form letter p3']);
+      const [courier, dingbats, blank] = [await editor.inkOfPages(FONT_INK), await editor.inkOfPages(DINGBAT_INK), await editor.inkOfPages(BLANK)];
+      for (let page = 0; page < 3; page += 1) {
+        assert.ok(courier[page] > 0.02, `p${page + 1}: Courier-Bold drawn (ink ${courier[page].toFixed(3)})`);
+        // The form's check marks are thin.
+        assert.ok(dingbats[page] > 0.004, `p${page + 1}: ZapfDingbats drawn (ink ${dingbats[page].toFixed(3)})`);
+        assert.ok(blank[page] < 0.01, `p${page + 1}: nothing where the page is empty`);
+      }
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+    },
+  },
+  {
+    name: 'the engine has every feature the editor needs, and the PDF renderers start before any import, one per core but one',
+    async run({ editor }) {
+      const ready = await editor.waitFor(renderersStarted, null, 'the PDF renderers to start');
+      // WebKit reports 4 cores on any machine with fewer than 8.
+      assert.equal(ready.renderers, Math.max(1, Math.min(4, ready.cores - 1)), `${ready.cores} cores`);
+      assert.equal(ready.marks, ready.renderers);
+      assert.deepEqual(await editor.evaluate(() => ({
+        hidden: document.getElementById('engine-notice').hidden,
+        text: document.getElementById('engine-notice-text').textContent,
+      })), { hidden: true, text: '' });
+    },
+  },
+  {
+    name: 'pages whose text cannot be read keep their links and contents, and a message names each of them',
+    notIn: {
+      host: 'the test host cannot reach into the PDF renderers (workers) to take away their stream iteration, as WebKitGTK 2.50 lacked it',
+    },
+    async run({ editor, files }) {
+      await editor.waitFor(renderersStarted, null, 'the PDF renderers to start');
+      // What WebKitGTK 2.50 lacks, taken away from every renderer: PDF.js cannot read any page's text then.
+      await editor.inRenderers(() => {
+        delete ReadableStream.prototype.values;
+        delete ReadableStream.prototype[Symbol.asyncIterator];
+      });
+      await editor.pick('#pick-pdf', [await files.put('Field guide.pdf', extrasPdf())]);
+      await assertErrorShown(editor,
+        'The text of 4 pages could not be kept: Field guide.pdf p1, Field guide.pdf p2, Field guide.pdf p3 and Field guide.pdf p4.',
+        'the pages whose text was lost');
+      await editor.setControl('pdf-extras', true);
+      const { html } = await editor.create(join(files.dir, 'guide.html'));
+      assert.deepEqual([...html.matchAll(/<a class="page__link" href="([^"]*)"/g)].map((match) => match[1]),
+        [WEB_LINK, '#page=2', '#page=back', MAIL_LINK], 'the links are kept');
+      assert.equal((html.match(/class="contents__entry"/g) ?? []).length, 4, 'the contents are kept');
+      assert.doesNotMatch(html, /class="page__text"/, 'no text layer');
     },
   },
   {
@@ -365,11 +445,17 @@ const CHECKS = [
       }
       await editor.pick('#pick-files', [await files.put('notes.txt', text())]);
       await assertErrorShown(editor, 'Only PNG, JPG or PDF files can be used.', 'only unusable files');
-      // In the editor view the book stays as it was.
+      assert.equal((await editor.busy()).shown, false);
+      // In the editor view the book stays as it was, and the sidebar says why.
       await editor.pick('#pick-files', [await files.put('keep.png', good)]);
-      await editor.pick('#add-more', [before[1], await files.put('cut again.jpg', photo.subarray(0, 200))]);
-      assert.deepEqual(await editor.pages(), ['keep.png']);
-      await assertErrorShown(editor, `Could not read cut again.jpg: ${INCOMPLETE}`, 'in the editor view');
+      for (const [index, [name, , message]] of cases.entries()) {
+        await editor.pick('#add-more', [...before, join(files.dir, name)]);
+        assert.deepEqual(await editor.pages(), ['keep.png'], name);
+        const { text: shown } = await editor.status();
+        if (message instanceof RegExp) assert.match(shown, message, name);
+        if (index === 0) await assertErrorShown(editor, shown, `${name} in the editor view`);
+        else assert.deepEqual(await editor.status(), { text: message instanceof RegExp ? shown : message, kind: 'error', shown: true }, name);
+      }
     },
   },
   {
@@ -460,7 +546,6 @@ const CHECKS = [
   },
   {
     name: 'in the title field, undo and redo are the field\'s own and leave the pages alone',
-    knownFaults: { host: 'WebKitGTK binds no key to a text field\'s undo (Ctrl+Z leaves the typing in place)' },
     async run({ editor, files }) {
       await editor.pick('#pick-files', await Promise.all(['A', 'B'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
       await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
@@ -503,21 +588,25 @@ const CHECKS = [
       await editor.press('Backspace');
       assert.equal(await order(), 'AB', 'so does Backspace');
 
-      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates.
+      // Ctrl+O chooses files, Ctrl+P previews, Ctrl+S creates; the buttons say so.
+      assert.deepEqual(await editor.evaluate(() => Object.fromEntries(['pick-files', 'add-more', 'preview', 'generate']
+        .map((id) => [id, document.getElementById(id).title]))), {
+        'pick-files': 'Choose Files (Ctrl+O)', 'add-more': 'Add Pages (Ctrl+O)',
+        preview: 'Preview (Ctrl+P)', generate: 'Create Flipbook (Ctrl+S)',
+      });
       await editor.pick(() => editor.press('o', ['Control']), [await files.put('E.png', png(30, 40))]);
       assert.equal(await order(), 'ABE');
       await editor.preview(() => editor.press('p', ['Control']));
       await editor.click('#preview-close');
       await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'the preview to close');
-      const { status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      const { name, offered, status } = await editor.create(join(files.dir, 'keys.html'), () => editor.press('s', ['Control']));
+      assert.equal(offered, 'flipbook.html');
       assert.equal(status.kind, 'ok');
+      assert.ok(status.text.startsWith(`Saved ${name} (`), status.text);
     },
   },
   {
     name: '"Keep links and text from PDFs" makes a book with working web links, page links, contents and findable text',
-    knownFaults: {
-      host: 'WebKitGTK\'s workers have no async iteration of ReadableStream, which PDF.js\'s text reading needs: the text and links are lost',
-    },
     async run({ editor, files, engine, t, todo }) {
       await editor.pick('#pick-pdf', [await files.put('field-guide.pdf', extrasPdf())]);
       assert.deepEqual(await editor.pages(), ['field-guide p1', 'field-guide p2', 'field-guide p3', 'field-guide p4']);
@@ -548,6 +637,52 @@ const CHECKS = [
     },
   },
   {
+    name: 'the reader tools reach the book: the estimate counts every page\'s thumbnail, and the previewed book goes full screen until Escape',
+    async run({ editor, files }) {
+      const pictures = [[200, 40, 40], [40, 160, 60], [50, 80, 200]].map((rgb) => png(300, 400, [...rgb, 255]));
+      await editor.pick('#pick-files', await Promise.all(pictures.map((bytes, i) => files.put(`${i + 1}.png`, bytes))));
+      // Images are kept as they were read; the grid shows their thumbnails.
+      const sources = pictures.map((bytes) => 'data:image/png;base64,' + bytes.toString('base64'));
+      const thumbs = await editor.evaluate(() => [...document.querySelectorAll('#grid .thumb img')].map((img) => img.src));
+      assert.ok(thumbs.every((thumb) => thumb.startsWith('data:image/jpeg;base64,')));
+
+      // The estimate adds what the generator writes for the tools, thumbnails included.
+      const size = () => editor.evaluate(() => document.getElementById('sum-size').textContent);
+      const base = buildBookDocument({ title: '', pages: [], ratio: 1 }).length;
+      const bare = { title: '', pages: sources.map(() => ''), ratio: 1 };
+      const expected = (tools) => estimateSizeText(estimateTotal(base, sources,
+        buildBookDocument({ ...bare, ...tools }).length - buildBookDocument(bare).length), false);
+      assert.equal(await size(), expected({}));
+      await editor.setControl('page-overview', true);
+      assert.equal(await size(), expected({ overview: thumbs }));
+      for (const id of TOOL_SWITCHES) await editor.setControl(id, true);
+      assert.equal(await size(), expected({ overview: thumbs, goToPage: true, fullScreen: true }));
+
+      const { status, html } = await editor.create(join(files.dir, 'tools.html'));
+      assert.equal(status.kind, 'ok', status.text);
+      const carried = [...html.matchAll(/class="overview__picture"[^>]* data-src="([^"]*)"/g)].map((match) => match[1]);
+      assert.deepEqual(carried, thumbs, 'the overview carries the grid\'s thumbnails');
+      assert.match(html, /id="goto"/);
+      assert.match(html, /id="fullscreen"/);
+
+      // The preview's frame allows full screen. Keys reach the book once it
+      // has started, which the editor cannot see, so F is pressed until it
+      // is taken; the first Escape leaves full screen, the next the preview.
+      await editor.preview();
+      const fullScreen = () => editor.evaluate(() => document.fullscreenElement === document.getElementById('preview-frame'));
+      for (let tries = 0; !(await fullScreen()); tries++) {
+        assert.ok(tries < 10, 'F never took the previewed book to full screen');
+        await editor.press('f');
+        await editor.waitFor(() => document.fullscreenElement !== null, null, 'full screen', 5000).catch(() => {});
+      }
+      await editor.press('Escape');
+      await editor.waitFor(() => document.fullscreenElement === null, null, 'Escape to leave full screen');
+      assert.equal(await editor.evaluate(() => document.getElementById('preview-layer').hidden), false, 'the preview stays');
+      await editor.press('Escape');
+      await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'the next Escape to close the preview');
+    },
+  },
+  {
     name: 'a book with every option on is previewed as it will be, and created with all of them',
     async run({ editor, files }) {
       const COVER = [214, 40, 40];
@@ -559,7 +694,7 @@ const CHECKS = [
       assert.deepEqual(await editor.pages(), ['3 guide p1', '3 guide p2', '3 guide p3', '3 guide p4', '1 cover.png', '2 wide.jpg']);
       await editor.setControl('cover', '4');
       await editor.setControl('title', 'Every Option');
-      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras', 'right-to-left']) await editor.setControl(id, true);
+      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras', ...TOOL_SWITCHES, 'right-to-left']) await editor.setControl(id, true);
 
       // The preview shows the book over the editor, the red cover on screen, and Escape in the book closes it.
       const before = colourShare(await editor.screenshot(), COVER, { left: 0, top: 0, width: VIEWPORT.width, height: VIEWPORT.height });
@@ -584,6 +719,7 @@ const CHECKS = [
       assert.match(html, /id="mute"/, 'the page-turn sound');
       assert.match(html, /Powered by/, 'the credit');
       assert.match(html, /class="contents__entry"/, 'the PDF\'s contents');
+      for (const id of ['overview-panel', 'goto', 'fullscreen']) assert.match(html, new RegExp(`id="${id}"`), `the reader tool ${id}`);
       assert.match(html, /<nav class="controls" dir="rtl">/, 'the right-to-left reading');
       const sources = bookPageSources(html);
       assert.equal(sources.length, 6);

@@ -28,11 +28,19 @@ export async function startChromiumEditor({ viewport }) {
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
+      // What the page and its workers report that a user never sees.
+      const trouble = [];
+      page.on('console', (message) => { if (message.type() === 'error') trouble.push(`console: ${message.text()}`); });
+      page.on('requestfailed', (request) => trouble.push(`request: ${request.url()} ${request.failure()?.errorText}`));
+      page.on('worker', (worker) => worker.on('console', (message) => {
+        if (message.type() === 'error') trouble.push(`worker: ${message.text()}`);
+      }));
       await page.goto(`${server.url}/`);
       await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
       const cdp = await context.newCDPSession(page);
       return {
         pageErrors: () => errors,
+        trouble: () => trouble,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         click: (selector) => page.click(selector),
         press: (key, modifiers = []) => page.keyboard.press([...modifiers, KEY_NAMES[key] ?? key].join('+')),
@@ -51,9 +59,11 @@ export async function startChromiumEditor({ viewport }) {
         async save(trigger, path) {
           const [download] = await Promise.all([page.waitForEvent('download'), trigger()]);
           copyFileSync(await download.path(), path);
-          return download.suggestedFilename();
+          return { shown: download.suggestedFilename(), offered: download.suggestedFilename() };
         },
         screenshot: async () => decodePng(await page.screenshot()),
+        // The editor's only workers are its PDF page renderers.
+        inRenderers: (fn) => Promise.all(page.workers().map((worker) => worker.evaluate(fn))),
         close: () => context.close(),
       };
     },

@@ -66,14 +66,6 @@ export function pageNames(page) {
 }
 
 /**
- * Natural sizes of the pages' images, in book order, as the book shows
- * them: read from the preview (the grid may show smaller thumbnails).
- */
-export async function pageSizes(page) {
-  return (await bookPages(page)).pages.map(({ width, height }) => [width, height]);
-}
-
-/**
  * Opens the preview and reads the book in it: its aspect ratio and, per
  * page, the image's natural size and media type. Closes the preview again.
  */

@@ -72,3 +72,13 @@ export function watchBatchEnd() {
 export function batchHasEnded() {
   return window.__batchEnded === true;
 }
+
+/** Sets a switch ([id, true/false]) or a field ([id, text]) as the user would, so the editor's own handlers run. */
+export function setControlValue([id, value]) {
+  const control = document.getElementById(id);
+  if (typeof value === 'boolean') control.checked = value;
+  else control.value = value;
+  control.dispatchEvent(new Event('input', { bubbles: true }));
+  control.dispatchEvent(new Event('change', { bubbles: true }));
+  return true;
+}

@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
   // own command line.
   bool single_instance = false;
   std::optional<std::chrono::milliseconds> fallback_delay;
+  std::optional<std::size_t> window_call_bytes;
   std::vector<char*> arguments;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ignore-startup-done") == 0) {
@@ -308,6 +309,8 @@ int main(int argc, char** argv) {
       single_instance = true;
     } else if (std::strncmp(argv[i], "--fallback-delay=", 17) == 0) {
       fallback_delay = std::chrono::milliseconds(std::atoll(argv[i] + 17));
+    } else if (std::strncmp(argv[i], "--window-call-bytes=", 20) == 0) {
+      window_call_bytes = std::strtoull(argv[i] + 20, nullptr, 10);
     } else {
       arguments.push_back(argv[i]);
     }
@@ -323,6 +326,7 @@ int main(int argc, char** argv) {
   options.extra_commands = extra_command;
   options.answer_chooser = answer_chooser;
   if (fallback_delay) options.fallback_delay = *fallback_delay;
+  if (window_call_bytes) options.window_call_bytes = *window_call_bytes;
 
   GIOChannel* input = nullptr;
   shell::LaunchOptions launch;

@@ -8,21 +8,18 @@ import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WATCH_BOOK_SOURCE } from '../../browser/lib/engines/watch.mjs';
+import { xKeyName, xModifierName } from './x-keys.mjs';
 
 const viewerPath = join(dirname(fileURLToPath(import.meta.url)), '..', 'book-viewer.py');
 const REPLY_TIMEOUT_MS = 60000;
 const MOVE_PAUSE_S = 0.016;
 const INPUT_TIMEOUT_MS = 15000;
 
-const X_KEYS = {
-  ArrowRight: 'Right', ArrowLeft: 'Left', PageUp: 'Page_Up', PageDown: 'Page_Down',
-  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', ArrowDown: 'Down', ArrowUp: 'Up',
-};
-const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl' };
 
 const xdotool = (args) => execFileSync('xdotool', args.map(String));
 
-function startViewer(args) {
+/** A bare WebKit view of its own (book-viewer.py), answering its commands within `replyTimeout` ms. */
+export function startViewer(args, { replyTimeout = REPLY_TIMEOUT_MS } = {}) {
   const child = spawn('/usr/bin/python3', [viewerPath, ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
   const waiting = new Map();
   const consoleLines = [];
@@ -50,8 +47,8 @@ function startViewer(args) {
     const id = nextId++;
     const timer = setTimeout(() => {
       waiting.delete(id);
-      reject(new Error(`viewer gave no answer to ${op} in ${REPLY_TIMEOUT_MS} ms; ${stderr}`));
-    }, REPLY_TIMEOUT_MS);
+      reject(new Error(`viewer gave no answer to ${op} in ${replyTimeout} ms; ${stderr}`));
+    }, replyTimeout);
     waiting.set(id, { resolve, reject, timer });
     child.stdin.write(JSON.stringify({ id, op, ...fields }) + '\n');
   });
@@ -78,7 +75,8 @@ export async function startWebKit() {
         (await viewer.send('call', { body: `return (${fn})(${JSON.stringify(arg ?? null)});` })).value;
       const pressesAndReleases = () => evaluate(() => window.__book.pressesAndReleases +
         (window.__book.frame ? window.__book.frame.pressesAndReleases : 0));
-      const keysSeen = () => evaluate(() => window.__book.keys.length + (window.__book.frame ? window.__book.frame.keys : 0));
+      // Keys but modifiers, counted before anything can stop them.
+      const keysSeen = () => evaluate(() => window.__book.keysSeen + (window.__book.frame ? window.__book.frame.keysSeen : 0));
       // Runs xdotool with `args`, then waits until `count()` has grown by `expected`.
       async function sendAndWait(args, count, expected, what) {
         const before = expected ? await count() : 0;
@@ -110,12 +108,11 @@ export async function startWebKit() {
         },
         // Likewise a key is pressed once the page (or the book it frames) has it.
         async press(key, modifiers = []) {
-          const name = [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+');
-          await sendAndWait(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', name], keysSeen, 1 + modifiers.length, 'keys');
+          await sendAndWait(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', xKeyName(key, modifiers)], keysSeen, 1, 'keys');
         },
         async wheel(x, y, deltaY, modifiers = []) {
           const clicks = Math.max(1, Math.round(Math.abs(deltaY) / 100));
-          const held = modifiers.map((m) => X_MODIFIERS[m]);
+          const held = modifiers.map(xModifierName);
           xdotool([
             'windowfocus', '--sync', xid, ...at(x, y),
             ...held.flatMap((m) => ['keydown', m]),

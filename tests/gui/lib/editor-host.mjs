@@ -8,13 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { launchTestHost } from './app.mjs';
 import { holdDragOverEditor, xdotool } from './file-drag.mjs';
 import { startWebKit } from './book-webkit.mjs';
+import { xKeyName } from './x-keys.mjs';
 import { decodePng } from '../../browser/lib/pixels.mjs';
 
-const X_KEYS = {
-  ArrowRight: 'Right', ArrowLeft: 'Left', ArrowUp: 'Up', ArrowDown: 'Down', PageUp: 'Page_Up', PageDown: 'Page_Down',
-  Home: 'Home', End: 'End', Escape: 'Escape', ' ': 'space', Enter: 'Return', Backspace: 'BackSpace', Delete: 'Delete', Tab: 'Tab',
-};
-const X_MODIFIERS = { Shift: 'shift', Control: 'ctrl', Alt: 'alt' };
 
 export async function startHostEditor() {
   return {
@@ -60,11 +56,11 @@ export async function startHostEditor() {
         await host.waitFor(async () => (await handled())[kind] >= before[kind] + count, { timeout: 30_000, interval: 50 })
           .catch(() => { throw new Error(`the page did not see the ${kind === 'keys' ? 'keys' : 'click'}: xdotool ${args.join(' ')}`); });
       };
-      // Waits for the host's trace to report `event` after running `action`.
+      // Waits for the host's trace to report `event` after running `action`; resolves with it.
       const followedBy = async (event, action) => {
         const since = host.events.length;
         await action();
-        await host.waitForEvent(event, { since, timeout: 60_000 });
+        return host.waitForEvent(event, { since, timeout: 60_000 });
       };
 
       return {
@@ -77,10 +73,12 @@ export async function startHostEditor() {
             const r = element.getBoundingClientRect();
             return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
           }, selector);
-          await sendInput('clicks', 1, ['mousemove', '--window', xid, ...at, 'click', 1]);
+          // Then the pointer moves off to a corner, as a hand does, so that
+          // no hover or tooltip stays over what the checks read on screen.
+          await sendInput('clicks', 1, ['mousemove', '--window', xid, ...at, 'click', 1, 'mousemove', '--window', xid, 1, 1]);
         },
         press: (key, modifiers = []) => sendInput('keys', 1,
-          ['key', '--clearmodifiers', [...modifiers.map((m) => X_MODIFIERS[m]), X_KEYS[key] ?? key].join('+')]),
+          ['key', '--clearmodifiers', xKeyName(key, modifiers)]),
         type: (text) => sendInput('keys', [...text].length, ['type', '--delay', 20, text]),
         async choose(trigger, paths) {
           await host.answerFileChooser(paths);
@@ -93,8 +91,8 @@ export async function startHostEditor() {
         // The status names a saved book by its full path.
         async save(trigger, path) {
           await host.answerSaveDialog(path);
-          await followedBy('save-dialog', trigger);
-          return path;
+          const asked = await followedBy('save-dialog', trigger);
+          return { shown: path, offered: asked.proposedName };
         },
         screenshot: () => decodePng(execFileSync('import', ['-window', String(xid), 'png:-'], { maxBuffer: 64 << 20 })),
         close: () => host.close(),

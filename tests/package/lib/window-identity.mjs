@@ -14,7 +14,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const home = mkdtempSync(join(tmpdir(), 'vellumo-identity-'));
 const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') };
 // Started from the root folder, so nothing is found beside the source tree.
-const child = spawn(process.argv[2], [], { env, cwd: '/', stdio: 'ignore' });
+// Its own process group, so that its web processes end with it.
+const child = spawn(process.argv[2], [], { env, cwd: '/', stdio: 'ignore', detached: true });
 
 // The X11 identity of the first mapped window titled "Vellumo", once its
 // class is set; nothing while there is none yet.
@@ -41,6 +42,14 @@ try {
   if (!found) throw new Error('no window titled Vellumo appeared');
   console.log(JSON.stringify(found));
 } finally {
-  child.kill('SIGKILL');
+  await endGroup(child.pid);
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+}
+
+// Kills every process of the group and waits until none is left: a web
+// process still writing its cache would refill the home being removed.
+async function endGroup(pgid) {
+  const signal = (name) => { try { process.kill(-pgid, name); return true; } catch { return false; } };
+  signal('SIGKILL');
+  while (signal(0)) await sleep(50);
 }

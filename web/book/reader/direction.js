@@ -5,8 +5,13 @@
 // mirror (direction.css turns each page's picture and layers back the
 // right way round). What comes from the screen is mirrored on its way to
 // the engine: points on the book (bookPoint) and the arrow keys (keyTurn);
-// the controls lie right to left from the markup. Page numbers, addresses
-// and every list of pages then count in reading order with nothing to
-// convert.
+// the controls lie right to left from the markup, and so does the page
+// overview's grid. Page numbers, addresses and every list of pages then
+// count in reading order with nothing to convert.
 
 RIGHT_TO_LEFT = true;
+
+(function () {
+  var overviewPanel = document.getElementById('overview-panel');
+  if (overviewPanel) overviewPanel.dir = 'rtl';
+}());

@@ -4,6 +4,7 @@
 // of its options is on names that option, a key of the generator's options,
 // and may bring a stylesheet of its own, carried under the same condition:
 //   { file: 'overview.js', option: 'overview', style: 'overview.css' },
+// Tools with keys of their own come before keys.js, which takes the rest.
 // start.js stays last: it opens the book once every part has joined.
 export const READER_PARTS = [
   { file: 'core.js' },
@@ -19,6 +20,9 @@ export const READER_PARTS = [
   { file: 'layers.js' },
   { file: 'links.js' },
   { file: 'contents.js' },
+  { file: 'goto.js', option: 'goToPage', style: 'goto.css' },
+  { file: 'overview.js', option: 'overview', style: 'overview.css' },
+  { file: 'fullscreen.js', option: 'fullScreen', style: 'fullscreen.css' },
   { file: 'keys.js' },
   { file: 'loader.js' },
   { file: 'start.js' },

@@ -1,6 +1,7 @@
-// The editor's side of one PDF page renderer (render-worker.js): requests
-// with answers, the worker's password prompts, and the end of the worker.
-// One renderer opens one document at a time; opening another closes the last.
+// The editor's side of one PDF page renderer (render-worker.js): its start,
+// requests with answers, the worker's password prompts, and the end of the
+// worker. One renderer opens one document at a time; opening another closes
+// the last.
 
 /** Where the app serves PDF.js's decoders, CMaps, fonts and colour profiles. */
 const DATA_URL = new URL('/pdfjs/', self.location.href).href;
@@ -10,18 +11,38 @@ export class RenderClient {
   #pending = new Map();
   #nextId = 1;
   #onPasswordWanted = null;
+  #markReady;
+  #markFailed;
+  /** True once the worker has stopped, failed or been ended. */
+  ended = false;
+  /**
+   * Resolves with the worker's engine report, `{ missing }` (the names of
+   * the features it lacks), once it has loaded; fails when it cannot start.
+   */
+  ready;
 
   constructor() {
     this.#worker = new Worker(new URL('./render-worker.js', import.meta.url), { type: 'module', name: 'PDF pages' });
     this.#worker.addEventListener('message', ({ data }) => this.#receive(data));
-    // A worker that cannot start (or dies) fails whatever was asked of it.
+    this.ready = new Promise((resolve, reject) => {
+      this.#markReady = resolve;
+      this.#markFailed = reject;
+    });
+    this.ready.catch(() => {});
+    // A worker that cannot start (or fails) ends, and fails whatever was asked of it.
     this.#worker.addEventListener('error', (event) => {
       event.preventDefault();
-      this.#failAll(new Error(event.message || 'The PDF renderer stopped unexpectedly'));
+      const error = new Error(event.message || 'The PDF renderer stopped unexpectedly');
+      this.#markFailed(error);
+      this.fail(error);
     });
   }
 
   #receive(message) {
+    if (message?.ready) {
+      this.#markReady(message.ready);
+      return;
+    }
     if (message?.passwordWanted) {
       this.#onPasswordWanted?.(message.passwordWanted);
       return;
@@ -63,7 +84,8 @@ export class RenderClient {
   /**
    * Resolves with `{ src, thumb, width, height, damage, extras }` for the
    * 1-based page; `damage` is null, 'image' or 'content'; `extras` holds
-   * its text runs and links (see page-extras.js), or is null.
+   * its text runs and links (see page-extras.js) and `lost`, what of the
+   * two could not be read.
    */
   render(pageNumber) {
     return this.#request('render', { pageNumber });
@@ -74,14 +96,22 @@ export class RenderClient {
     return this.#request('outline', {});
   }
 
+  /** Closes the open document, giving back its memory; what was still asked of it is forgotten. */
+  closeDocument() {
+    this.#worker.postMessage({ type: 'close' });
+    this.#pending.clear();
+  }
+
   /** Ends the worker and fails what it was asked with `error`. */
   fail(error) {
+    this.ended = true;
     this.#worker.terminate();
     this.#failAll(error);
   }
 
   /** Ends the worker at once, even in the middle of a page; nothing it was asked settles any more. */
   terminate() {
+    this.ended = true;
     this.#worker.terminate();
     this.#pending.clear();
   }

@@ -10,31 +10,31 @@
 //               { type: 'password', password }  (the answer to a prompt)
 //               { id, type: 'render', pageNumber }
 //               { id, type: 'outline' }        (the open document's)
-// Messages out: { id, value } or { id, error: { name, message } }
+//               { type: 'close' }               (the open document)
+// Messages out: { ready: { missing } }          (once loaded; features it lacks)
+//               { id, value } or { id, error: { name, message } }
 //               { passwordWanted: reason }      (1: needed, 2: wrong)
+import { missingHere } from './worker-engine.js';
 import './bitmap-image-decoder.js';
+import './stream-iteration.js';
 import * as parser from 'pdfjs-dist/build/pdf.worker.min.mjs';
 import { VerbosityLevel, getDocument } from 'pdfjs-dist';
 import { OffscreenCanvasFactory, NoFilterFactory } from './worker-factories.js';
 import { PAGE_QUALITY, THUMB_QUALITY, rasterSize, thumbSize } from '../raster.js';
 import { outlineEntries, pageLinks, textRuns } from './page-extras.js';
+import { lossOf, worseLoss } from './page-losses.js';
 
 // PDF.js runs its parser here rather than in a worker of its own.
 globalThis.pdfjsWorker = parser;
 
-// PDF.js reports what it skipped over only as console warnings. These say a
-// page was drawn without an image, or without the rest of its content.
-const IMAGE_LOST = /^Warning: (Unable to decode (inline )?image|Dependent image isn't ready yet)/;
-const CONTENT_LOST = /^Warning: getOperatorList - ignoring errors/;
-/** What the page being drawn has lost: null, 'image' or 'content'. */
-let damage = null;
+// What each page being drawn has lost, by page number: 'image' or 'content'.
+const losses = new Map();
+let drawingPage = null;
 const consoleWarn = console.warn.bind(console);
 console.warn = (...args) => {
-  const [text] = args;
-  if (typeof text === 'string') {
-    if (CONTENT_LOST.test(text)) damage = 'content';
-    else if (IMAGE_LOST.test(text)) damage ??= 'image';
-  }
+  const loss = lossOf(args[0]);
+  const page = loss?.page ?? drawingPage;
+  if (loss && page !== null) losses.set(page, worseLoss(losses.get(page) ?? null, loss.kind));
   consoleWarn(...args);
 };
 
@@ -45,7 +45,8 @@ const queue = [];
 let drawing = false;
 // The page being encoded; the next may be drawn meanwhile, no more.
 let encoding = Promise.resolve();
-const reader = new FileReaderSync();
+// Made on first use, so that an engine without it still starts and says what it lacks.
+let reader = null;
 // Page canvases are kept for the next pages rather than made anew: a fresh
 // 2000 px canvas is 20 MB of new memory to map and clear, page after page.
 const spareCanvases = [];
@@ -70,6 +71,7 @@ function releaseCanvas(canvas) {
 
 /** A JPEG as a data URL; made from its bytes where the engine can, which takes half the time. */
 function dataUrlOf(blob) {
+  reader ??= new FileReaderSync();
   if (!Uint8Array.prototype.toBase64) return reader.readAsDataURL(blob);
   return `data:${blob.type};base64,${new Uint8Array(reader.readAsArrayBuffer(blob)).toBase64()}`;
 }
@@ -130,15 +132,20 @@ async function draw(pageNumber) {
   const { scale, width, height } = rasterSize(natural.width, natural.height);
   const canvas = pageCanvas(width, height);
   try {
-    damage = null;
+    drawingPage = pageNumber;
+    losses.delete(pageNumber);
     // White under everything: JPEG has no alpha, and a page without a
     // background of its own must not come out black.
     await page.render({ canvas, viewport: page.getViewport({ scale }), intent: 'print', background: '#fff' }).promise;
+    const damage = losses.get(pageNumber) ?? null;
+    losses.delete(pageNumber);
     return { page, natural, canvas, width, height, damage };
   } catch (error) {
     page.cleanup();
     releaseCanvas(canvas);
     throw error;
+  } finally {
+    drawingPage = null;
   }
 }
 
@@ -152,23 +159,27 @@ function thumbnailOf(canvas) {
 }
 
 /**
- * The page's text runs and links. A page whose text or links cannot be
- * read is still a page: it keeps its picture and goes without them.
+ * The page's text runs and links, read apart: a page whose text cannot be
+ * read may still have its links, and the other way round. `lost` names
+ * what could not be read ('text', 'links'); the page keeps its picture.
  */
 async function extrasOf(page, viewport) {
-  try {
-    const [content, annotations] = await Promise.all([page.getTextContent(), page.getAnnotations({ intent: 'display' })]);
-    return {
-      text: textRuns(content, viewport),
-      links: await pageLinks(annotations, viewport, pdf, page.pageNumber - 1),
-    };
-  } catch (error) {
-    consoleWarn(`Page ${page.pageNumber}: its text and links could not be read:`, error);
-    return null;
+  const index = page.pageNumber - 1;
+  const [text, links] = await Promise.allSettled([
+    page.getTextContent().then((content) => textRuns(content, viewport)),
+    page.getAnnotations({ intent: 'display' }).then((annotations) => pageLinks(annotations, viewport, pdf, index)),
+  ]);
+  const lost = [];
+  for (const [what, result] of [['text', text], ['links', links]]) {
+    if (result.status === 'rejected') {
+      consoleWarn(`Page ${page.pageNumber}: its ${what} could not be read:`, result.reason);
+      lost.push(what);
+    }
   }
+  return { text: text.value ?? [], links: links.value ?? [], lost };
 }
 
-async function encode(id, { page, natural, canvas, width, height, damage: lost }) {
+async function encode(id, { page, natural, canvas, width, height, damage }) {
   try {
     // Both copies are taken now; the text is read while they encode.
     const thumb = thumbnailOf(canvas);
@@ -179,7 +190,7 @@ async function encode(id, { page, natural, canvas, width, height, damage: lost }
     const extras = await extrasOf(page, natural);
     page.cleanup();
     const [full, small] = await blobs;
-    reply(id, { src: dataUrlOf(full), thumb: dataUrlOf(small), width, height, damage: lost, extras });
+    reply(id, { src: dataUrlOf(full), thumb: dataUrlOf(small), width, height, damage, extras });
   } catch (error) {
     page.cleanup();
     replyError(id, error);
@@ -206,19 +217,35 @@ async function drawQueued() {
   drawing = false;
 }
 
-/** The open document's outline; one that cannot be read counts as none. */
+/** The open document's outline; one that cannot be read is an error, for the editor to tell. */
 async function outline({ id }) {
   try {
     reply(id, await outlineEntries(pdf));
   } catch (error) {
     consoleWarn('The outline could not be read:', error);
-    reply(id, []);
+    replyError(id, error);
   }
+}
+
+/** Ends the open document and gives back the kept canvases, until the next import. */
+async function close() {
+  queue.length = 0;
+  losses.clear();
+  const ending = task;
+  task = null;
+  pdf = null;
+  for (const canvas of spareCanvases.splice(0)) {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+  await ending?.destroy();
 }
 
 self.addEventListener('message', ({ data }) => {
   if (data?.type === 'open') {
     open(data);
+  } else if (data?.type === 'close') {
+    close();
   } else if (data?.type === 'password') {
     answerPassword?.(data.password);
     answerPassword = null;
@@ -229,3 +256,5 @@ self.addEventListener('message', ({ data }) => {
     outline(data);
   }
 });
+
+self.postMessage({ ready: { missing: missingHere } });

@@ -20,7 +20,8 @@ const NO_NETWORK = {
 };
 
 
-function launch(prefs) {
+/** Debian's Firefox ESR, headless, in a fresh profile, with no network but `prefs`. */
+export function launchFirefox(prefs = {}) {
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: FIREFOX_PATH,
@@ -71,7 +72,7 @@ function requestedAddress(url) {
 }
 
 export async function startFirefox() {
-  const browser = await launch({});
+  const browser = await launchFirefox({});
   // Reduced motion is a browser-wide setting in Firefox; that browser starts
   // only when a check asks for it.
   let reducedBrowser = null;
@@ -79,7 +80,7 @@ export async function startFirefox() {
     name: 'firefox',
     touch: true,
     async open(url, { viewport, reducedMotion = false }) {
-      if (reducedMotion && !reducedBrowser) reducedBrowser = await launch({ 'ui.prefersReducedMotion': 1 });
+      if (reducedMotion && !reducedBrowser) reducedBrowser = await launchFirefox({ 'ui.prefersReducedMotion': 1 });
       const context = await (reducedMotion ? reducedBrowser : browser).createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport);

@@ -2,7 +2,7 @@
 // that the shared book checks can read the same things everywhere: errors
 // and content-policy violations, the engine instance, sound plays, and, in a
 // page that frames a book, the book's state and the messages and keys the
-// page itself receives.
+// page itself receives, and how many keys it has handled.
 import { CAPTURE_ENGINE } from '../book-files.mjs';
 
 export const WATCH_BOOK = () => {
@@ -51,11 +51,14 @@ export const WATCH_BOOK = () => {
   // A framed book tells the page around it what it shows.
   const report = () => {
     const indicator = document.getElementById('indicator');
+    const fullScreen = document.getElementById('fullscreen');
     window.parent.postMessage({ bookState: {
       ready: document.body.classList.contains('is-ready'),
       label: indicator ? indicator.textContent : '',
       keys: log.keys.length,
       pressesAndReleases: log.pressesAndReleases,
+      keysSeen: log.keysSeen,
+      fullScreenButton: fullScreen ? (fullScreen.hidden ? 'hidden' : 'shown') : 'absent',
     } }, '*');
   };
   window.addEventListener('DOMContentLoaded', () => {
@@ -67,6 +70,14 @@ export const WATCH_BOOK = () => {
     log.keys.push(event.key);
     if (framed()) report();
   });
+  // Keys the page has handled, counted before anything can stop them, so a
+  // driver whose input takes a way of its own can wait for each.
+  log.keysSeen = 0;
+  window.addEventListener('keydown', (event) => {
+    if (['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
+    log.keysSeen += 1;
+    if (framed()) report();
+  }, true);
   window.addEventListener('message', (event) => {
     if (framed()) return;
     if (event.data && event.data.bookState) log.frame = event.data.bookState;
