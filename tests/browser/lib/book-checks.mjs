@@ -359,8 +359,9 @@ const CHECKS = [
       shot = decodePng(await p.screenshot());
       assert.ok(changedShare(spread, shot, right) > 0.01, 'the fold shows on the right-hand page');
       assert.ok(changedShare(spread, shot, left) < AT_REST_SHARE, 'the left-hand page stays as it was');
-      // Let go where it began: the page falls back.
-      await p.pointer('mouse', [{ type: 'move', x: b.x(1, -10), y }, { type: 'up', x: b.x(1, -10), y }]);
+      // Let go by the corner it came from, far enough from the press not
+      // to be a tap: the page falls back.
+      await p.pointer('mouse', [{ type: 'move', x: b.x(1, -10), y: y - 30 }, { type: 'up', x: b.x(1, -10), y: y - 30 }]);
       await p.parkMouse();
       await assertAtRest(p, spread, 'the fold let go');
 
