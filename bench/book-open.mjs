@@ -10,14 +10,14 @@
 // decoded page bitmaps.
 //
 // Every page is a distinct 800 × 1000 JPEG (about 110 KB), as a real book's
-// pages would be, so no two pages share a decoded image.
+// pages would be, so no two pages share a decoded image (lib/jpeg-pages.mjs).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/lib/chromium.mjs';
-import { distinctJpegs } from './lib/jpegs.mjs';
+import { jpegPage as page, PAGE_H, PAGE_W } from './lib/jpeg-pages.mjs';
 
 const root = new URL('..', import.meta.url).pathname;
 execFileSync(process.execPath, [join(root, 'scripts/book-texts.mjs')]);
@@ -25,12 +25,8 @@ const { buildBookDocument } = await import(pathToFileURL(join(root, 'web/book/ge
 
 const SIZES = [20, 200, 500];
 const RUNS = 3;
-const PAGE_W = 800;
-const PAGE_H = 1000;
 const DECODED_PAGE_BYTES = PAGE_W * PAGE_H * 4;
 const READY_GOAL_MS = 1500;
-
-const page = distinctJpegs(PAGE_W, PAGE_H);
 
 const RECORD_READY = () => {
   new MutationObserver(() => {

@@ -167,12 +167,13 @@
           input.click();
         });
       },
-      deliver(id) {
+      // `opened`: the files were named on the command line, not dropped.
+      deliver(id, opened = false) {
         if (delivered.has(id)) return 0;
         delivered.add(id);
         const files = drops.get(id) || [];
         drops.delete(id);
-        if (files.length) window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files } }));
+        if (files.length) window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files, opened } }));
         return files.length;
       },
       discard(id) {

@@ -22,6 +22,7 @@ struct Group {
 struct Drop {
   unsigned id = 0;  // the page delivers each id once
   std::vector<Group> groups;
+  bool opened = false;  // named on the command line rather than dropped
 };
 
 // Lives as long as the web view (its object data).
@@ -108,18 +109,22 @@ void step(WebKitWebView* view) {
   if (state.next_group > state.current.groups.size()) return start_next(view);
   if (state.next_group == state.current.groups.size()) {
     state.next_group += 1;
-    emit_event("drop", {{"label", state.label}, {"id", state.current.id}, {"groups", state.current.groups.size()}});
-    return call_step(view, protocol::shell_call(protocol::shell_deliver, id));
+    emit_event("drop", {{"label", state.label},
+                        {"id", state.current.id},
+                        {"groups", state.current.groups.size()},
+                        {"opened", state.current.opened}});
+    const char* opened = state.current.opened ? "true" : "false";
+    return call_step(view, protocol::shell_call(protocol::shell_deliver, id + ", " + opened));
   }
   const Group& group = state.current.groups[state.next_group++];
   state.pick_answer = group.paths;
   call_step(view, protocol::shell_call(protocol::shell_pick, id + (group.folder ? ", true" : ", false")));
 }
 
-void enqueue(WebKitWebView* view, std::vector<Group> groups) {
+void enqueue(WebKitWebView* view, std::vector<Group> groups, bool opened = false) {
   DropState& state = *state_of(view);
   if (groups.empty()) return;
-  state.queue.push_back(Drop{++state.next_id, std::move(groups)});
+  state.queue.push_back(Drop{++state.next_id, std::move(groups), opened});
   // A drop during a running delivery waits for it: the page gets one event
   // per drop, in the order of the drops.
   if (!state.running) start_next(view);
@@ -182,8 +187,10 @@ void attach_drop_handling(ShellWindow& window) {
   g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_committed), nullptr);
 }
 
-void deliver_paths(WebKitWebView* view, const std::vector<std::string>& paths) {
-  if (state_of(view)) enqueue(view, groups_of(paths));
+void deliver_opened_paths(WebKitWebView* view, const std::vector<std::string>& paths) {
+  if (!state_of(view)) return;
+  // Each argument is a batch of its own, so the book keeps the order given.
+  for (const std::string& path : paths) enqueue(view, groups_of({path}), true);
 }
 
 std::optional<std::vector<std::string>> take_drop_answer(WebKitWebView* view) {

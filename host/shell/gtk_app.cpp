@@ -161,7 +161,7 @@ void ShellApp::on_main_load(WebKitWebView*, WebKitLoadEvent event, gpointer self
 void ShellApp::deliver_waiting_paths() {
   ShellWindow* main = windows_->find(config::main_label);
   if (!main || waiting_paths_.empty()) return;
-  deliver_paths(main->view, std::exchange(waiting_paths_, {}));
+  deliver_opened_paths(main->view, std::exchange(waiting_paths_, {}));
   gtk_window_present(main->window);
 }
 

@@ -52,8 +52,8 @@ class ShellApp {
 
   // Brings the main window to the front, once the editor has been shown.
   void present();
-  // Imports files and folders into the editor as one batch, as if dropped
-  // on it, as soon as the editor is ready; then raises its window.
+  // Imports files and folders into the editor, each as a batch of its own in
+  // the given order, as soon as the editor is ready; then raises its window.
   void open_paths(std::vector<std::string> paths);
 
   WindowRegistry& windows() { return *windows_; }

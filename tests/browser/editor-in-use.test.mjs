@@ -237,7 +237,7 @@ const cases = [
     assert.equal(await requestClose(), true, 'nothing to lose');
     await pick(page, [pngFile('A.png')]);
     assert.equal(await requestClose(), false);
-    const dialog = page.getByRole('dialog', { name: 'Close without saving?' });
+    const dialog = page.getByRole('dialog', { name: 'Save the book before closing?' });
     await dialog.waitFor();
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await dialog.waitFor({ state: 'hidden' });

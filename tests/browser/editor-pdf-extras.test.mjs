@@ -76,9 +76,10 @@ test('links and contents follow the pages when the cover changes or a page goes;
   const book = await readBook((await createAndDownload(page)).html);
   // Page 1's link to page 3 now leads to the cover; page 2's link to the removed appendix is gone.
   assert.deepEqual(book.links, [[], [WEB_LINK, '#page=cover'], [MAIL_LINK]]);
-  // Contents in page order; the appendix's entry went with its page, and the section heads the list.
+  // Contents in the outline's order; the appendix's entry went with its page.
   assert.deepEqual(book.contents, [
-    [titleOf(OUTLINE[2]), '#page=cover'], [titleOf(OUTLINE[0]), '#page=1'], [titleOf(OUTLINE[1]), '#page=2'],
+    [titleOf(OUTLINE[0]), '#page=1'], [titleOf(OUTLINE[1]), '#page=2'], [titleOf(OUTLINE[2]), '#page=cover'],
+    [titleOf(OUTLINE[4]), '#page=2'],
   ]);
   assert.deepEqual(page.errors, []);
   await page.close();

@@ -99,8 +99,7 @@ test('the end of one row and the start of the next are the same drop place', asy
 
 test('Delete removes the selected page and hands the selection on; nothing else removes', async () => {
   const page = await bookOf('ABC');
-  // The import left the focus on its first page, where Delete would remove that page.
-  await page.evaluate(() => document.activeElement.blur());
+  // The import left the focus on its first page; the focus alone selects nothing.
   await page.keyboard.press('Delete');
   assert.equal(await order(page), 'ABC', 'no page selected');
 

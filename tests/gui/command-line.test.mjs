@@ -1,9 +1,9 @@
 // Vellumo's command line and its one instance per session: --help and
 // --version answer without a display; files and folders given are imported
-// as one batch once the editor is ready; a second launch hands its files to
-// the running instance and says in its own terminal which are missing. Each
-// test runs its own session bus, so no other Vellumo on this machine can
-// answer for it.
+// once the editor is ready, each as a batch of its own in the order given;
+// a second launch hands its files to the running instance and says in its
+// own terminal which are missing. Each test runs its own session bus, so no
+// other Vellumo on this machine can answer for it.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -61,9 +61,9 @@ test('files given at launch, and by a second launch, become pages of the one edi
     await host.waitForMainWindow({ timeout: 60_000 });
     const names = () => host.evaluate('main', () => [...document.querySelectorAll('#grid .thumb')].map((thumb) => thumb.title));
     await host.waitFor(async () => (await names()).length === 4, { timeout: 60_000 });
-    // One batch, as a drop: the PDF's pages first, then the images in name order.
-    assert.deepEqual(await names(), ['Guide p1', 'Guide p2', 'a-photo.png', 'b-photo.png']);
-    assert.equal(host.events.filter((e) => e.event === 'drop').length, 1);
+    // A batch an argument, in the order given.
+    assert.deepEqual(await names(), ['b-photo.png', 'a-photo.png', 'Guide p1', 'Guide p2']);
+    assert.deepEqual(host.events.filter((e) => e.event === 'drop').map((e) => [e.groups, e.opened]), [[1, true], [1, true], [1, true]]);
 
     // A second launch on the same session bus hands its file over and ends.
     const second = await run(testHostPath, ['--single-instance', join(scratch, 'later.png')],
@@ -104,9 +104,8 @@ test('a missing file gets the editor\'s message, as in a drop', async () => {
       const text = document.getElementById('status').textContent;
       return text && { text, pages: document.querySelectorAll('#grid .thumb').length };
     }), { timeout: 30_000 });
-    // The whole launch is one batch, and a batch the editor cannot read adds nothing.
-    assert.match(status.text, /^Could not read gone\.png: /);
-    assert.equal(status.pages, 0);
+    // Each argument is a batch of its own: the missing one alone is left out.
+    assert.deepEqual(status, { text: 'Could not import: gone.png does not exist.', pages: 1 });
     assert.match(host.stderr, /gone\.png: No such file or directory/);
   } finally {
     await host.close();

@@ -1,12 +1,14 @@
 // The import's rules that need no browser: raster and thumbnail sizes,
-// whether an image file is whole, and the warning about damaged pages.
+// whether an image file is whole, and the import's messages: why a file
+// cannot be used, and the warning about damaged pages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { rasterSize, thumbSize } from '../../web/editor/raster.js';
 import { isWholeImage } from '../../web/editor/image-check.js';
 import {
-  damagedPagesMessage, failureMessage, skippedMessage, unreadExtrasMessage,
+  REASONS, damagedPagesMessage, imageBytesReason, pdfOpenReason, readFailureReason, skippedMessage, undecodableReason,
+  unreadExtrasMessage, unreadableMessage,
 } from '../../web/editor/import-messages.js';
 import { lossOf, worseLoss } from '../../web/editor/pdf/page-losses.js';
 import { encodePng } from '../browser/lib/png.mjs';
@@ -139,8 +141,46 @@ test('pages whose text or links were not kept are named with their file, grouped
   for (const [unread, expected] of cases) assert.equal(unreadExtrasMessage(unread), expected);
 });
 
-test('failures name their file; skipped files are counted', () => {
-  assert.equal(failureMessage('scan.pdf', 'Invalid PDF structure.'), 'Could not read scan.pdf: Invalid PDF structure.');
+test('skipped files are counted', () => {
   assert.equal(skippedMessage(1), 'Skipped 1 file that were not PNG, JPG or PDF.');
   assert.equal(skippedMessage(2), 'Skipped 2 files that were not PNG, JPG or PDF.');
+});
+
+test('a file that cannot be used is told by a plain reason', () => {
+  const png = encodePng(40, 30, 3, (x, y) => [x * 6, y * 8, 90]);
+  const photo = jpeg();
+  const cases = [
+    ['empty', imageBytesReason(new Uint8Array(0)), 'is empty'],
+    ['cut PNG', imageBytesReason(new Uint8Array(png.subarray(0, 60))), 'is not a complete PNG'],
+    ['cut JPEG', imageBytesReason(new Uint8Array(photo.subarray(0, 300))), 'is not a complete JPEG'],
+    ['whole PNG', imageBytesReason(new Uint8Array(png)), null],
+    ['text, left to the decoder', imageBytesReason(new Uint8Array(Buffer.from('Dear reader'))), null],
+    ['undecodable PNG', undecodableReason(new Uint8Array(png)), 'is a damaged PNG'],
+    ['undecodable JPEG', undecodableReason(new Uint8Array(photo)), 'is a damaged JPEG'],
+    ['undecodable text', undecodableReason(new Uint8Array(Buffer.from('Dear reader'))), 'is not a PNG or JPEG image'],
+    ['a file gone', readFailureReason({ name: 'NotFoundError' }), 'does not exist'],
+    ['a file without the right to read it', readFailureReason({ name: 'NotReadableError' }), 'could not be read'],
+    ['a PDF of no structure', pdfOpenReason({ name: 'InvalidPDFException', message: 'Invalid PDF structure.' }), 'is not a PDF the importer can read'],
+    ['a PDF that stopped its renderer', pdfOpenReason(new Error('The PDF renderer stopped unexpectedly')),
+      'could not be opened (The PDF renderer stopped unexpectedly)'],
+  ];
+  for (const [what, reason, expected] of cases) assert.equal(reason, expected, what);
+});
+
+test('a batch that adds nothing names every file that kept it out', () => {
+  const cut = { path: 'scans/cut.jpg', reason: REASONS.cutJpeg };
+  const blank = { path: 'scans/blank.png', reason: REASONS.empty };
+  const cases = [
+    [[cut], true, { text: 'Nothing was imported: scans/cut.jpg is not a complete JPEG.', items: [] }],
+    [[{ path: 'gone.png', reason: REASONS.missing }], false, { text: 'Could not import: gone.png does not exist.', items: [] }],
+    [[blank, cut], true, {
+      text: 'Nothing was imported: 2 files cannot be used.',
+      items: ['scans/blank.png is empty', 'scans/cut.jpg is not a complete JPEG'],
+    }],
+    [[blank, cut], false, {
+      text: 'Could not import: 2 files cannot be used.',
+      items: ['scans/blank.png is empty', 'scans/cut.jpg is not a complete JPEG'],
+    }],
+  ];
+  for (const [failures, others, expected] of cases) assert.deepEqual(unreadableMessage(failures, { others }), expected);
 });

@@ -3,7 +3,7 @@
 // brochure and a page shown rotated.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PDFDocument, PDFName, PDFString, StandardFonts, degrees } from 'pdf-lib';
+import { PDFDocument, PDFName, PDFNumber, PDFString, StandardFonts, degrees } from 'pdf-lib';
 import {
   CONTROL_LINE, IMAGE_BREAKER, LINKS, MAIL_LINK, OUTLINE, QUOTES, SCRIPT_BREAKER, WEB_LINK, WORD, extrasPdf,
 } from '../fixtures/pdf-extras.mjs';
@@ -107,6 +107,20 @@ test('on a page shown rotated, upright text and links are placed as shown; sidew
   near(text[0].w, font.widthOfTextAtSize('Upright', 20) / 792, 'upright text w');
   assert.equal(links.length, 1);
   assertBox(links[0], [300 / 792, 50 / 612, 100 / 792, 100 / 612], 'link');
+  await pdf.close();
+});
+
+test('on a page with a /UserUnit, text keeps its printed width', async () => {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (const unit of [1, 2]) {
+    const page = doc.addPage([400, 300]);
+    if (unit !== 1) page.node.set(PDFName.of('UserUnit'), PDFNumber.of(unit));
+    page.drawText('Hinterland', { x: 40, y: 150, size: 30, font });
+  }
+  const pdf = await open(await doc.save());
+  const runs = (await collect(pdf)).map(({ text }) => text[0]);
+  for (const run of runs) assertBox(run, [0.1, 0.5 - 30 / 300, font.widthOfTextAtSize('Hinterland', 30) / 400, 30 / 300], 'Hinterland');
   await pdf.close();
 });
 

@@ -57,7 +57,7 @@ test('web links keep only http, https and mailto, also from a page record made e
   ]);
 });
 
-test('the contents of several PDFs are one list in page order, with depths that nest', () => {
+test('the contents of several PDFs are one list, each PDF in its outline\'s order, with depths that nest', () => {
   const a = [
     pdfPage(1, 0, { outline: [['A intro', 0, 0]] }),
     pdfPage(1, 1, { outline: [['A part 2', 0, 3], ['A chapter', 0, 1], ['A section', 1, 2]] }),
@@ -72,6 +72,23 @@ test('the contents of several PDFs are one list in page order, with depths that 
   // A deleted page takes its entries with it; a child whose parent went sits at the top.
   assert.deepEqual(contents([b[1], a[0]]), ['0:0:B deep', '1:0:A intro']);
   assert.deepEqual(contents([imagePage(1)]), []);
+});
+
+test('an outline that is not in page order keeps its own order and nesting', () => {
+  // Part I holds a late note about page 3; Part II starts on page 2.
+  const pages = [
+    pdfPage(1, 0),
+    pdfPage(1, 1, { outline: [['Part I', 0, 0]] }),
+    pdfPage(1, 2, { outline: [['Part II', 0, 2], ['Chapter', 1, 3]] }),
+    pdfPage(1, 3, { outline: [['Late note', 1, 1]] }),
+  ];
+  const contents = (list) => bookExtras(list).contents.map(({ title, depth, page }) => `${page}:${depth}:${title}`);
+  assert.deepEqual(contents(pages), ['1:0:Part I', '3:1:Late note', '2:0:Part II', '2:1:Chapter']);
+  // Reordered pages keep the outline's order; the PDF whose page comes first leads.
+  assert.deepEqual(contents([pages[3], pdfPage(2, 0, { outline: [['Other', 0, 0]] }), pages[2], pages[1]]),
+    ['3:0:Part I', '0:1:Late note', '2:0:Part II', '2:1:Chapter', '1:0:Other']);
+  // A page that stands twice leads its entries to its first place.
+  assert.deepEqual(contents([pages[1], pages[1]]), ['0:0:Part I']);
 });
 
 test('text stays with its page; pages with nothing to carry are null', () => {

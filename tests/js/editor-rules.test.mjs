@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   SOUND_ESTIMATE, countPhrase, coverOptionText, defaultTitle, dropIndex, estimateSizeText, estimateTotal, hasBackCover,
-  isImage, isPdf, moveItem, nameCollationLocale, pageDescription, pdfPageName, sortByName, startupDelay,
+  collationLocale, isImage, isPdf, moveItem, pageDescription, pdfPageName, sortByPath, startupDelay,
 } from '../../web/editor/rules.js';
 
 test('countPhrase adds an s unless the count is exactly one', () => {
@@ -45,44 +45,57 @@ test('PDF pages are named after the file without its .pdf ending in any case', (
   assert.equal(pdfPageName('noext', 1), 'noext p1');
 });
 
-test('defaultTitle: folder name for picked folder images, base name for PDFs, else nothing', () => {
+test('defaultTitle: base name for a PDF, the chosen folder for an image, else nothing', () => {
   const cases = [
-    [undefined, ''],
-    [{ name: 'a.png', type: 'image/png', webkitRelativePath: 'Holiday/day1/a.png' }, 'Holiday'],
-    [{ name: 'a.png', type: 'image/png', webkitRelativePath: '' }, ''],
-    [{ name: 'a.png', type: 'image/png' }, ''],
-    [{ name: 'Annual Report.PDF', type: '' }, 'Annual Report'],
-    [{ name: 'Report.pdf', type: 'application/pdf', webkitRelativePath: 'Docs/Report.pdf' }, 'Report'],
-    [{ name: 'notes.txt', type: 'text/plain', webkitRelativePath: 'Docs/notes.txt' }, ''],
+    [undefined, null, ''],
+    [{ name: 'a.png', type: 'image/png' }, 'Holiday', 'Holiday'],
+    [{ name: 'a.png', type: 'image/png' }, null, ''],
+    [{ name: 'Annual Report.PDF', type: '' }, null, 'Annual Report'],
+    [{ name: 'Report.pdf', type: 'application/pdf' }, 'Docs', 'Report'],
+    [{ name: 'notes.txt', type: 'text/plain' }, 'Docs', ''],
   ];
-  for (const [file, expected] of cases) assert.equal(defaultTitle(file), expected, JSON.stringify(file));
+  for (const [file, folder, expected] of cases) assert.equal(defaultTitle(file, folder), expected, JSON.stringify([file, folder]));
 });
 
-test('names sort numerically, ignoring case and accents, and equal names keep batch order', () => {
-  const names = (files) => files.map((file) => file.name);
-  assert.deepEqual(names(sortByName([{ name: 'page10.png' }, { name: 'Page1.png' }, { name: 'page2.png' }])),
-    ['Page1.png', 'page2.png', 'page10.png']);
-  const equal = [{ name: 'á.png', n: 1 }, { name: 'b.png', n: 2 }, { name: 'A.png', n: 3 }, { name: 'a.png', n: 4 }];
-  assert.deepEqual(sortByName(equal).map((file) => file.n), [1, 3, 4, 2]);
-  const input = [{ name: 'b' }, { name: 'a' }];
-  sortByName(input);
-  assert.deepEqual(names(input), ['b', 'a'], 'the given list is left alone');
-});
-
-test('a C or POSIX system locale still orders names ignoring case', () => {
+test('paths sort folder by folder, numerically, ignoring case and accents; equal ones keep batch order', () => {
+  const order = (paths) => sortByPath(paths.map((path, n) => ({ path, n }))).map((item) => item.path);
   const cases = [
-    // the runtime's default locale, the one names are ordered in
-    ['en-US-u-va-posix', 'en-US'],
-    ['en-US-u-nu-latn-va-posix', 'en-US-u-nu-latn'],
+    ['a flat folder by name, numbers as numbers', ['page10.png', 'Page1.png', 'page2.png'], ['Page1.png', 'page2.png', 'page10.png']],
+    ['chapters kept in folders stay together',
+      ['book/ch2/p1.png', 'book/ch1/p1.png', 'book/ch2/p2.png', 'book/ch1/p2.png'],
+      ['book/ch1/p1.png', 'book/ch1/p2.png', 'book/ch2/p1.png', 'book/ch2/p2.png']],
+    ['chapter folders in number order', ['b/ch10/p1.png', 'b/ch9/p1.png', 'b/Ch1/p1.png'], ['b/Ch1/p1.png', 'b/ch9/p1.png', 'b/ch10/p1.png']],
+    ['a folder\'s files and subfolders by name alike',
+      ['Holiday/beach 10.png', 'Holiday/evening/Beach 1.png', 'Holiday/beach 9.png', 'Holiday/arrival.png'],
+      ['Holiday/arrival.png', 'Holiday/beach 9.png', 'Holiday/beach 10.png', 'Holiday/evening/Beach 1.png']],
+    ['loose files and a folder of one drop', ['b.png', 'Trip/p1.png', 'a.png'], ['a.png', 'b.png', 'Trip/p1.png']],
+    ['a deeper folder sorts by its own name', ['T/p3.png', 'T/day1/p2.png', 'T/day1/deeper/P1.png'], ['T/day1/deeper/P1.png', 'T/day1/p2.png', 'T/p3.png']],
+    ['two folders that differ only in case are not mixed', ['x/Ch1/b.png', 'x/ch1/a.png', 'x/Ch1/a.png'], ['x/Ch1/a.png', 'x/Ch1/b.png', 'x/ch1/a.png']],
+  ];
+  for (const [what, paths, expected] of cases) assert.deepEqual(order(paths), expected, what);
+
+  const equal = sortByPath([{ path: 'á.png', n: 1 }, { path: 'b.png', n: 2 }, { path: 'A.png', n: 3 }, { path: 'a.png', n: 4 }]);
+  assert.deepEqual(equal.map((item) => item.n), [1, 3, 4, 2], 'names equal but for case and accents keep batch order');
+  const input = [{ path: 'b' }, { path: 'a' }];
+  sortByPath(input);
+  assert.deepEqual(input.map((item) => item.path), ['b', 'a'], 'the given list is left alone');
+});
+
+test('names sort in the engine\'s own locale, less the POSIX order a C locale brings', () => {
+  const cases = [
     ['en-US', 'en-US'],
-    ['de-DE-u-co-phonebk', 'de-DE-u-co-phonebk'],
-    ['und', 'und'],
+    ['en-US-u-va-posix', 'en-US'],
+    ['en-US-POSIX', 'en-US'],
+    ['en-US-u-co-phonebk-va-posix', 'en-US-u-co-phonebk'],
+    ['en-US-u-nu-latn-va-posix', 'en-US-u-nu-latn'],
+    ['de-DE', 'de-DE'],
+    ['sv', 'sv'],
   ];
-  for (const [runtime, used] of cases) assert.equal(nameCollationLocale(runtime), used, runtime);
-  // What the POSIX variant does, and what its replacement does instead.
-  const order = (locale) => ['b.png', 'P1.png', 'a.png'].sort(new Intl.Collator(locale, { numeric: true, sensitivity: 'base' }).compare);
-  assert.deepEqual(order('en-US-u-va-posix'), ['P1.png', 'a.png', 'b.png']);
-  assert.deepEqual(order(nameCollationLocale('en-US-u-va-posix')), ['a.png', 'b.png', 'P1.png']);
+  for (const [engine, used] of cases) assert.equal(collationLocale(engine), used, engine);
+  // What the POSIX order would do: every capital first.
+  const sorted = (locale) => ['b.png', 'P1.png', 'a.png'].sort(new Intl.Collator(locale, { numeric: true, sensitivity: 'base' }).compare);
+  assert.deepEqual(sorted('en-US-u-va-posix'), ['P1.png', 'a.png', 'b.png']);
+  assert.deepEqual(sorted(collationLocale('en-US-u-va-posix')), ['a.png', 'b.png', 'P1.png']);
 });
 
 test('page descriptions and cover options name the cover and the back cover', () => {

@@ -1,12 +1,17 @@
-// The markup a book carries for what its PDFs had: each page's text as a
-// transparent, selectable layer, its links as hotspots, and the contents
-// list. Every string here comes from someone else's PDF, so text is written
+// The markup a book carries for what its PDFs had: each page's links as
+// hotspots, and the contents list (the text travels as data, text-data.js).
+// Every string here comes from someone else's PDF, so text is written
 // only escaped and a link only when it parses to an allowed address.
 import { escapeHtml } from './escape.js';
+import { finite, fraction, percent } from './fractions.js';
 import { altText, isBoard, pageAddress } from './pages.js';
 
 const WEB_SCHEMES = ['http:', 'https:', 'mailto:'];
 const MAX_DEPTH = 6;
+// A screen reader reads a link's label whole: a long address is cut here.
+const LABEL_MAX = 64;
+// The reader draws a long contents list a chunk at a time, as it comes into view.
+const CONTENTS_CHUNK = 50;
 
 // C0 controls survive an HTML parser only as character references (a raw
 // carriage return becomes a line feed); NUL cannot be written at all.
@@ -14,10 +19,9 @@ const MAX_DEPTH = 6;
 const CONTROLS = /[\x00-\x08\x0b-\x1f\x7f]/g;
 
 /** Escapes untrusted text so that it reads back exactly, control characters included. */
-export function escapeText(text) {
+function escapeText(text) {
   return escapeHtml(text).replace(CONTROLS, (ch) => (ch === '\0' ? '' : '&#' + ch.charCodeAt(0) + ';'));
 }
-
 
 /** The address a web link may open, normalised, or null for any other scheme or no address. */
 export function webAddress(href) {
@@ -30,19 +34,21 @@ export function webAddress(href) {
   return WEB_SCHEMES.includes(url.protocol) ? url.href : null;
 }
 
+/**
+ * What a web link (an address from `webAddress`) is called to assistive
+ * technology: its host and the start of its path, or the mail address.
+ * A normalised address is ASCII, so cutting it splits no character.
+ */
+export function linkLabel(href) {
+  const url = new URL(href);
+  const rest = url.pathname + url.search;
+  const label = url.protocol === 'mailto:' ? 'Email ' + url.pathname : url.host + (rest === '/' ? '' : rest);
+  return label.length > LABEL_MAX ? label.slice(0, LABEL_MAX - 1) + '\u2026' : label;
+}
+
 function isPageIndex(value, count) {
   return Number.isInteger(value) && value >= 0 && value < count;
 }
-
-const finite = (value) => typeof value === 'number' && Number.isFinite(value);
-const fraction = (value) => Math.min(1, Math.max(0, value));
-
-// Short, fixed-precision numbers: a ten-thousandth of a page is under half a
-// pixel even on a page 1000 px tall at four times zoom.
-function num(value, digits) {
-  return String(Number(value.toFixed(digits)));
-}
-const percent = (value) => num(value * 100, 2) + '%';
 
 // A box clamped to the page, or null when it has no area or is not a box.
 function pageBox({ x, y, w, h }) {
@@ -55,72 +61,32 @@ function pageBox({ x, y, w, h }) {
   return { left, top, width: right - left, height: bottom - top };
 }
 
-// Runs are words or phrases in reading order; a space is added where the
-// next run is a new word, so that copied text and the browser's find do not
-// glue two words together.
-function startsNewWord(run, next) {
-  if (!next) return false;
-  if (/\s$/.test(run.str) || /^\s/.test(next.str)) return false;
-  const sameLine = Math.abs(next.y - run.y) < run.h / 2;
-  return !sameLine || next.x - (run.x + run.w) > run.h * 0.15;
-}
-
-function textLayer(text, alt) {
-  const runs = (Array.isArray(text) ? text : []).filter((run) => run && typeof run.str === 'string' &&
-    [run.x, run.y, run.w, run.h].every(finite) && run.h > 0 && run.w >= 0);
-  const out = [];
-  let space = false;
-  for (let i = 0; i < runs.length; i++) {
-    const run = runs[i];
-    // A run of blanks only separates words; it has nothing to show or find.
-    if (!run.str.trim()) {
-      space = out.length > 0;
-      continue;
-    }
-    if (space && out.length && !/\s<\/span>$/.test(out[out.length - 1])) {
-      out[out.length - 1] = out[out.length - 1].replace(/<\/span>$/, ' </span>');
-    }
-    space = false;
-    const next = runs.slice(i + 1).find((r) => r.str.trim()) || null;
-    const tail = startsNewWord(run, next) ? ' ' : '';
-    out.push('<span style="left:' + percent(fraction(run.x)) + ';top:' + percent(fraction(run.y)) +
-      ';font-size:' + num(run.h, 4) + 'em" data-w="' + num(run.w, 4) + '">' + escapeText(run.str) + tail + '</span>');
-  }
-  if (!out.length) return '';
-  // The image says only "Page N"; the words are read from this layer instead.
-  return '<div class="page__text" role="group" aria-label="' + alt + '">' + out.join('') + '</div>';
-}
-
-function linkLayer(links, count) {
+/**
+ * The hotspots of page `alt`'s links. They are one stop for Tab, however
+ * many there are: the first takes the stop, and the reader moves it with
+ * the arrow keys (links.js).
+ */
+export function linkLayer(links, count, alt) {
   const out = [];
   for (const link of Array.isArray(links) ? links : []) {
     const box = link && pageBox(link);
     if (!box) continue;
     const style = ' style="left:' + percent(box.left) + ';top:' + percent(box.top) +
       ';width:' + percent(box.width) + ';height:' + percent(box.height) + '"';
+    const stop = out.length ? ' tabindex="-1"' : '';
     if (link.href !== undefined) {
       const href = webAddress(link.href);
       if (!href) continue;
-      const safe = escapeHtml(href);
-      out.push('<a class="page__link" href="' + safe + '" draggable="false" target="_blank" rel="noopener noreferrer" aria-label="' +
-        safe + '"' + style + '></a>');
+      out.push('<a class="page__link" href="' + escapeHtml(href) + '" draggable="false" target="_blank" rel="noopener noreferrer" aria-label="' +
+        escapeHtml(linkLabel(href)) + '"' + stop + style + '></a>');
     } else if (isPageIndex(link.page, count)) {
       out.push('<a class="page__link" href="' + pageAddress(link.page, count) + '" draggable="false" aria-label="Go to ' +
-        altText(link.page, count).toLowerCase() + '"' + style + '></a>');
+        altText(link.page, count).toLowerCase() + '"' + stop + style + '></a>');
     }
   }
-  return out.length ? '<div class="page__links">' + out.join('') + '</div>' : '';
-}
-
-/**
- * The layers to write inside page `index`'s element after its image, and
- * whether the image should be hidden from assistive technology because a
- * text layer reads the page instead.
- */
-export function pageLayers(extra, index, count, alt) {
-  if (!extra) return { markup: '', textual: false };
-  const text = textLayer(extra.text, alt);
-  return { markup: text + linkLayer(extra.links, count), textual: text !== '' };
+  if (!out.length) return '';
+  return '<div class="page__links" role="toolbar" aria-orientation="vertical" aria-label="Links on ' +
+    alt.toLowerCase() + '">' + out.join('') + '</div>';
 }
 
 /** The contents entries that can be written: a title and a page of this book. */
@@ -133,18 +99,31 @@ export const CONTENTS_BUTTON =
   '<button id="contents" class="contents-button" type="button" aria-haspopup="dialog" aria-expanded="false" ' +
   'aria-controls="contents-list" aria-label="Contents">&#9776;</button>';
 
-/** The contents list, hidden until its button opens it; empty when there is no entry. */
+/**
+ * The contents list, hidden until its button opens it; empty when there is
+ * no entry. Entries keep their order and their levels, each at most one
+ * below the entry before it, so that the list always nests.
+ */
 export function contentsList(entries, count) {
   if (!entries.length) return '';
-  const items = entries.map((entry) => {
-    const depth = Math.min(MAX_DEPTH, Math.max(0, Number.isInteger(entry.depth) ? entry.depth : 0));
+  const items = [];
+  let depth = -1;
+  for (const entry of entries) {
+    const wanted = Number.isInteger(entry.depth) ? entry.depth : 0;
+    depth = Math.min(MAX_DEPTH, depth + 1, Math.max(0, wanted));
     const where = isBoard(entry.page, count) ? altText(entry.page, count) : String(entry.page);
-    return '<li><a class="contents__entry" href="' + pageAddress(entry.page, count) + '"' +
-      (depth ? ' style="padding-left:' + (14 + depth * 16) + 'px"' : '') + '><span class="contents__title">' +
-      escapeText(entry.title.trim()) + '</span><span class="contents__page">' + where + '</span></a></li>';
-  });
+    items.push('<div class="contents__item" role="listitem" aria-level="' + (depth + 1) + '" aria-posinset="' +
+      (items.length + 1) + '" aria-setsize="' + entries.length + '"><a class="contents__entry" href="' +
+      pageAddress(entry.page, count) + '"' + (depth ? ' style="padding-left:' + (14 + depth * 16) + 'px"' : '') +
+      '><span class="contents__title">' + escapeText(entry.title.trim()) + '</span><span class="contents__page">' +
+      where + '</span></a></div>');
+  }
+  const chunks = [];
+  for (let i = 0; i < items.length; i += CONTENTS_CHUNK) {
+    chunks.push('<div class="contents__chunk">\n' + items.slice(i, i + CONTENTS_CHUNK).join('\n') + '\n</div>');
+  }
   return '<div id="contents-list" class="contents" role="dialog" aria-label="Contents" hidden>\n' +
-    '<ul class="contents__list">\n' + items.join('\n') + '\n</ul>\n</div>\n';
+    '<div class="contents__list" role="list">\n' + chunks.join('\n') + '\n</div>\n</div>\n';
 }
 
 /** True when `extras` carries anything a book would show. */

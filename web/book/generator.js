@@ -8,7 +8,9 @@ import {
 import { escapeHtml, breakStyleEndTags, commentSafe } from './escape.js';
 import { bookPolicy, readerKey, readerScript, scriptElement, soundSource, toolStyles } from './scripts.js';
 import { altText, isBoard } from './pages.js';
-import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, pageLayers } from './extras.js';
+import { CONTENTS_BUTTON, contentsEntries, contentsList, hasExtras, linkLayer } from './extras.js';
+import { pageRuns, textBlock } from './text-data.js';
+import { SEARCH_BUTTON, SEARCH_PANEL } from './search-markup.js';
 import { FULL_SCREEN_BUTTON, GO_TO_PAGE_FIELD, OVERVIEW_BUTTON, overviewPanel } from './tools.js';
 
 export { altText, isBoard };
@@ -33,8 +35,9 @@ const MUTE_BUTTON =
 
 /**
  * The policy of a book with or without sound whose reader was made with
- * `options`: only the book's own scripts run, by their hashes, so that no
- * text from a title or a PDF can ever become a script.
+ * `options` (`text`: the book carries text): only the book's own scripts
+ * run, by their hashes, so that no text from a title or a PDF can ever
+ * become a script.
  */
 export function bookCsp(options = {}) {
   const hashes = [SCRIPT_HASHES.engine];
@@ -59,11 +62,15 @@ export function buildBookDocument(options) {
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
   const contents = withExtras ? contentsEntries(extras.contents, count) : [];
+  const extraPages = withExtras && Array.isArray(extras.pages) ? extras.pages : [];
+  const runs = withExtras ? pages.map((_, i) => pageRuns(extraPages[i]?.text)) : [];
+  // The reader's text tools come with the text, whatever the options say.
+  const tools = { ...options, text: runs.some((list) => list.length) };
   const name = escapeHtml(title ? String(title) : DEFAULT_TITLE);
   const out = [
     '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n',
     '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">\n',
-    '<meta http-equiv="Content-Security-Policy" content="', bookCsp(options), '">\n',
+    '<meta http-equiv="Content-Security-Policy" content="', bookCsp(tools), '">\n',
     '<title>', name, '</title>\n',
     '<link rel="icon" href="data:,">\n',
     '<style>\n', STYLE_TEXT, breakStyleEndTags(toolStyles(READER_PARTS, options)), '</style>\n',
@@ -82,12 +89,11 @@ export function buildBookDocument(options) {
   for (let i = 0; i < count; i++) {
     if (i > 0) out.push('\n');
     const alt = altText(i, count);
-    const layers = withExtras && Array.isArray(extras.pages) ? pageLayers(extras.pages[i], i, count, alt) : null;
     out.push(
       isBoard(i, count) ? '<div class="page page--cover" data-density="hard">' : '<div class="page">',
-      '<img class="page__art" draggable="false" alt="', alt,
-      layers && layers.textual ? '" aria-hidden="true' : '', '" src="', pages[i], '">',
-      layers ? layers.markup : '', '</div>',
+      // A page with text is read from its text layer; the picture says only "Page N".
+      '<img class="page__art" draggable="false" alt="', alt, withExtras && runs[i].length ? '" aria-hidden="true' : '',
+      '" src="', pages[i], '">', withExtras ? linkLayer(extraPages[i]?.links, count, alt) : '', '</div>',
     );
   }
   // The controls of a right-to-left book run from right to left, and their
@@ -95,6 +101,7 @@ export function buildBookDocument(options) {
   out.push('\n</div>\n</div>\n</main>\n<nav class="controls"', rightToLeft ? ' dir="rtl"' : '', '>\n');
   if (overview) out.push(OVERVIEW_BUTTON, '\n');
   if (contents.length) out.push(CONTENTS_BUTTON, '\n');
+  if (tools.text) out.push(SEARCH_BUTTON, '\n');
   out.push('<button id="prev" type="button" aria-label="Previous page">&#8249;</button>\n');
   if (goToPage) out.push(GO_TO_PAGE_FIELD, '\n');
   out.push(
@@ -105,8 +112,9 @@ export function buildBookDocument(options) {
   if (fullScreen) out.push(FULL_SCREEN_BUTTON, '\n');
   out.push('</nav>\n', contentsList(contents, count));
   if (overview) out.push(overviewPanel(overview, pages));
+  if (tools.text) out.push(SEARCH_PANEL, textBlock(runs));
   out.push(ENGINE_NOTICE, '\n', ENGINE_SCRIPT);
   if (sound) out.push(SOUND_BLOCK);
-  out.push(scriptElement(readerScript(READER_PARTS, options)), '</body>\n</html>\n');
+  out.push(scriptElement(readerScript(READER_PARTS, tools)), '</body>\n</html>\n');
   return out.join('');
 }

@@ -7,6 +7,7 @@ import { store } from './pages.js';
 import { countPhrase } from './rules.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { platform } from './platform.js';
+import { createFlipbook } from './create.js';
 
 /**
  * Answers the host's question whether the window may close: true when
@@ -22,13 +23,21 @@ function requestClose() {
   return false;
 }
 
-function onConfirm() {
+function onDiscard() {
   closeDialog(el.closeConfirm);
   platform.closeWindow();
 }
 
+/** Saves as "Create Flipbook" does, then closes; a cancelled or failed save closes nothing. */
+async function onSave() {
+  closeDialog(el.closeConfirm);
+  const saved = await createFlipbook();
+  if (saved && !store.hasUnsavedPages) platform.closeWindow();
+}
+
 export function bindCloseGuard() {
   window.vellumoRequestClose = requestClose;
-  el.closeConfirmDiscard.addEventListener('click', onConfirm);
+  el.closeConfirmDiscard.addEventListener('click', onDiscard);
+  el.closeConfirmSave.addEventListener('click', onSave);
   platform.guardLeaving(() => store.hasUnsavedPages);
 }

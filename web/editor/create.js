@@ -2,7 +2,7 @@
 // optionally shrink its pages for phones, and save it.
 import { el } from './elements.js';
 import { store } from './pages.js';
-import { setBusy, setStatus } from './feedback.js';
+import { clearStatusIf, setBusy, setStatus } from './feedback.js';
 import { bookFileName, savedMessage } from './file-name.js';
 import { platform } from './platform.js';
 import { bookTitle, isOn, optionStates } from './settings.js';
@@ -70,9 +70,20 @@ async function pageSources(pages) {
   return sources;
 }
 
+// The "Saved …" message on show, until the pages are no longer the ones saved.
+let shownSaved = null;
+
+function forgetSavedOnChange() {
+  if (shownSaved === null || !store.hasUnsavedPages) return;
+  clearStatusIf(shownSaved);
+  shownSaved = null;
+}
+
+/** Creates the book and saves it; resolves with whether it was saved. */
 export async function createFlipbook() {
-  if (store.pages.length === 0 || el.generate.disabled) return;
+  if (store.pages.length === 0 || el.generate.disabled) return false;
   el.generate.disabled = true;
+  setStatus('');
   setBusy(BUSY_TITLE);
   try {
     // The book is made from the list as it stood at the click; changes made
@@ -87,15 +98,18 @@ export async function createFlipbook() {
     setBusy();
     const saved = await saveBook(doc, bookTitle());
     performance.mark('create:saved');
-    if (saved) {
-      store.markSaved(pages);
-      setStatus(savedMessage(saved, doc.length), 'ok');
-    } else {
+    if (!saved) {
       setStatus('Save cancelled.');
+      return false;
     }
+    store.markSaved(pages);
+    shownSaved = savedMessage(saved, doc.length);
+    setStatus(shownSaved, 'ok');
+    return true;
   } catch (error) {
     console.error(error);
     setStatus(`Could not save the flipbook: ${error?.message ?? error}`, 'error');
+    return false;
   } finally {
     setBusy();
     el.generate.disabled = false;
@@ -104,4 +118,5 @@ export async function createFlipbook() {
 
 export function bindCreate() {
   el.generate.addEventListener('click', createFlipbook);
+  store.subscribe(forgetSavedOnChange);
 }

@@ -1,4 +1,5 @@
 // The files of a drop, with dropped folders walked to their last file.
+import { batchEntry } from './import-batch.js';
 
 function fileOf(entry) {
   return new Promise((resolve, reject) => entry.file(resolve, reject));
@@ -10,7 +11,8 @@ function readBatch(reader) {
 
 async function walk(entry, files) {
   if (entry.isFile) {
-    files.push(await fileOf(entry));
+    // The entry's full path is its place in the drop: "/Trip/day1/p2.png".
+    files.push(batchEntry(await fileOf(entry), entry.fullPath));
   } else if (entry.isDirectory) {
     const reader = entry.createReader();
     // A directory reader hands its entries over in batches until one comes back empty.
@@ -21,9 +23,10 @@ async function walk(entry, files) {
 }
 
 /**
- * The flat list of files of a drop's `DataTransfer`, depth first in drop
- * order. Must be called inside the drop event: its items cannot be read
- * once the event has been handled. Rejects when any entry cannot be read.
+ * The flat list of files of a drop's `DataTransfer` as batch entries, each
+ * with its path inside the drop, depth first in drop order. Must be called
+ * inside the drop event: its items cannot be read once the event has been
+ * handled. Rejects when any entry cannot be read.
  */
 export function collectDroppedFiles(data) {
   const entries = [];
@@ -31,7 +34,7 @@ export function collectDroppedFiles(data) {
     const entry = item.webkitGetAsEntry?.();
     if (entry) entries.push(entry);
   }
-  const plainFiles = Array.from(data.files ?? []);
+  const plainFiles = Array.from(data.files ?? [], (file) => batchEntry(file));
   if (entries.length === 0) return Promise.resolve(plainFiles);
   return (async () => {
     const files = [];

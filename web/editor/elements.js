@@ -45,6 +45,7 @@ export const el = {
   closeConfirm: byId('close-confirm'),
   closeConfirmText: byId('close-confirm-text'),
   closeConfirmDiscard: byId('close-confirm-discard'),
+  closeConfirmSave: byId('close-confirm-save'),
   ossSummary: byId('oss-summary'),
   ossList: byId('oss-list'),
 };

@@ -36,7 +36,10 @@ export function expectFolderChoice() {
   return bridge.expectFolderChoice();
 }
 
-/** Files dropped onto the window reach the page through the host, not the drop event. */
+/**
+ * Files dropped onto the window reach the page through the host, not the
+ * drop event; so do files the program was asked to open (`opened`).
+ */
 export function onHostDrop(handler) {
-  window.addEventListener('vellumo:drop', (event) => handler(event.detail.files));
+  window.addEventListener('vellumo:drop', (event) => handler(event.detail.files, { opened: event.detail.opened === true }));
 }

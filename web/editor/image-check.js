@@ -1,8 +1,9 @@
-// Whether a PNG or JPEG file is whole. Browsers show a cut-off file as far
-// as it goes (the rest blank) or decode it once and fail later, so a file
-// is walked to its end marker before it may become a page. Only the file's
-// structure is checked, not its pixels. Node imports this module in the
-// tests, so it touches no DOM.
+// What an image file's bytes say about it before it is decoded: its kind,
+// and whether it is whole. Browsers show a cut-off file as far as it goes
+// (the rest blank) or decode it once and fail later, so a file is walked to
+// its end marker before it may become a page. Only the file's structure is
+// checked, not its pixels. Node imports this module in the tests, so it
+// touches no DOM.
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
@@ -72,12 +73,22 @@ function isWholeJpeg(bytes) {
   }
 }
 
+const JPEG_SIGNATURE = [0xff, 0xd8];
+
+/** 'png' or 'jpeg' by the file's first bytes, else null. */
+export function imageKind(bytes) {
+  if (startsWith(bytes, PNG_SIGNATURE)) return 'png';
+  if (startsWith(bytes, JPEG_SIGNATURE)) return 'jpeg';
+  return null;
+}
+
 /**
  * True when `bytes` hold a PNG or JPEG that reaches its end marker. Bytes
  * that are neither are left to the decoder to judge (true).
  */
 export function isWholeImage(bytes) {
-  if (startsWith(bytes, PNG_SIGNATURE)) return isWholePng(bytes);
-  if (startsWith(bytes, [0xff, 0xd8])) return isWholeJpeg(bytes);
+  const kind = imageKind(bytes);
+  if (kind === 'png') return isWholePng(bytes);
+  if (kind === 'jpeg') return isWholeJpeg(bytes);
   return true;
 }

@@ -1,17 +1,22 @@
-// Who owns a key press: an open dialog first, then the preview, and only then
-// the editor, with its shortcuts and the keys of the page grid. One handler
-// decides, so no key reaches pages hidden behind a dialog or the preview.
+// Who owns a key press: an open dialog first, then the busy overlay, then
+// the preview, and only then the editor, with its shortcuts and the keys of
+// the page grid. One handler decides, so no key reaches pages hidden behind
+// a dialog, the overlay or the preview.
 import { el } from './elements.js';
 import { store } from './pages.js';
 import { isDialogOpen } from './dialogs.js';
+import { cancelBusy, isBusy } from './feedback.js';
 import { closePreview, isPreviewOpen, openPreview } from './preview.js';
 import { createFlipbook } from './create.js';
 import { redo, removePage, undo } from './workspace.js';
 import { idOfThumb, thumbOf, thumbOfId } from './grid.js';
-import { pickFiles } from './import.js';
+import { pickFiles } from './import-sources.js';
 
 const LETTER_SHORTCUTS = { y: 'redo', o: 'add', s: 'create', p: 'preview' };
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
+// The focus the keys move is shown as such: an engine may not show its ring
+// when a script moves it after a click (WebKit does not).
+const BY_KEYBOARD = { focusVisible: true };
 
 /** The editor shortcut that `event` presses, or null. */
 function shortcutOf(event) {
@@ -69,7 +74,10 @@ function focusTarget(key, position, count) {
   return key in targets ? Math.max(0, Math.min(count - 1, targets[key])) : null;
 }
 
-/** Keys on a focused thumbnail: select, remove, move the page, or move the focus. */
+/**
+ * Keys on a focused thumbnail: select, move the page, or move the focus.
+ * The focus alone selects nothing: Enter or Space does.
+ */
 function onThumbKey(event, thumb) {
   const id = idOfThumb(thumb);
   const position = store.positionOf(id);
@@ -79,31 +87,32 @@ function onThumbKey(event, thumb) {
   if ((event.key === 'Enter' || event.key === ' ') && plain) {
     event.preventDefault();
     store.select(id);
-  } else if (event.key === 'Delete' || event.key === 'Backspace') {
-    event.preventDefault();
-    removePage(position);
   } else if (event.altKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
     event.preventDefault();
     const target = event.key === 'ArrowLeft' ? position - 1 : position + 2;
     if (target < 0 || target > count) return;
     store.move(position, target);
     // Moving the element in the grid takes the focus from it.
-    thumbOfId(id)?.focus();
+    thumbOfId(id)?.focus(BY_KEYBOARD);
   } else if (plain) {
     const target = focusTarget(event.key, position, count);
     if (target === null) return;
     event.preventDefault();
-    thumbOfId(store.pages[target].id)?.focus();
+    thumbOfId(store.pages[target].id)?.focus(BY_KEYBOARD);
   }
 }
 
-/** Delete and Backspace elsewhere act on the selected page, never from a form control. */
+/**
+ * Delete and Backspace remove the selected page, the one the grid shows
+ * highlighted, wherever the focus is (never from a form control); the
+ * focus then goes to the page selected in its place.
+ */
 function removeSelected(event) {
   if (el.editor.hidden || store.selectedId === null || isFormControl(event.target)) return;
   const position = store.positionOf(store.selectedId);
   if (position < 0) return;
   event.preventDefault();
-  removePage(position);
+  removePage(position, BY_KEYBOARD);
 }
 
 function onKeyDown(event) {
@@ -111,6 +120,16 @@ function onKeyDown(event) {
   if (isDialogOpen()) {
     // The dialog handles its own keys; shortcuts wait until it is closed.
     if (shortcut) event.preventDefault();
+    return;
+  }
+  if (isBusy()) {
+    // The work under the overlay owns the keyboard: Escape cancels it, and
+    // Tab stays on the overlay's one control rather than leaving the page.
+    if (event.key === 'Escape') {
+      if (cancelBusy()) event.preventDefault();
+    } else if (shortcut || event.key === 'Tab') {
+      event.preventDefault();
+    }
     return;
   }
   if (isPreviewOpen()) {
@@ -122,12 +141,12 @@ function onKeyDown(event) {
     runShortcut(shortcut, event);
     return;
   }
-  const thumb = thumbOf(event.target);
-  if (thumb && (event.target === thumb || event.key === 'Delete' || event.key === 'Backspace')) {
-    onThumbKey(event, thumb);
-  } else if (event.key === 'Delete' || event.key === 'Backspace') {
+  if (event.key === 'Delete' || event.key === 'Backspace') {
     removeSelected(event);
+    return;
   }
+  const thumb = thumbOf(event.target);
+  if (thumb && event.target === thumb) onThumbKey(event, thumb);
 }
 
 export function bindKeys() {

@@ -17,7 +17,7 @@ import { bindWorkspace, renderPages } from './workspace.js';
 import { bindCoverChoice } from './cover-choice.js';
 import { bindDrag } from './drag.js';
 import { bindKeys } from './keys.js';
-import { bindImport } from './import.js';
+import { bindImport } from './import-sources.js';
 import { bindPreview } from './preview.js';
 import { bindCreate } from './create.js';
 import { bindDialogs } from './dialogs.js';

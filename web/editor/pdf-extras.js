@@ -25,8 +25,8 @@ export function keptExtras(collected, doc, outline = []) {
 
 /**
  * The generator's `extras` for the pages in book order: per page its text
- * and links (internal ones as page positions), and one contents list in
- * page order across every PDF of the book.
+ * and links (internal ones as page positions), and one contents list
+ * across every PDF of the book.
  */
 export function bookExtras(pages) {
   const positions = new Map();
@@ -49,15 +49,32 @@ export function bookExtras(pages) {
     const { text } = page.extras;
     return text.length > 0 || links.length > 0 ? { text, links } : null;
   });
-  const contents = [];
-  let lastDepth = -1;
+  return { pages: extrasPages, contents: bookContents(pages, positions) };
+}
+
+/**
+ * One contents list for the book: each PDF's outline in its own order and
+ * nesting (which need not be page order), the PDFs in the order in which
+ * their pages first stand. An entry whose page is gone goes with it; the
+ * entries below it move up, so that none sits more than one level below
+ * the entry above it.
+ */
+function bookContents(pages, positions) {
+  const outlines = new Map();
   pages.forEach((page, position) => {
-    const entries = [...(page.extras?.outline ?? [])].sort((a, b) => a.order - b.order);
-    for (const { title, depth } of entries) {
-      // Page order can put an entry before its parent: it never sits deeper than one below the entry above it.
-      lastDepth = Math.max(0, Math.min(depth, lastDepth + 1));
-      contents.push({ title, depth: lastDepth, page: position });
-    }
+    if (!page.source) return;
+    if (!outlines.has(page.source.doc)) outlines.set(page.source.doc, []);
+    // A page that stands twice leads its entries to where it first stands.
+    if (positions.get(placeOf(page.source)) !== position) return;
+    for (const entry of page.extras?.outline ?? []) outlines.get(page.source.doc).push({ ...entry, page: position });
   });
-  return { pages: extrasPages, contents };
+  const contents = [];
+  for (const entries of outlines.values()) {
+    let lastDepth = -1;
+    for (const { title, depth, page } of entries.sort((a, b) => a.order - b.order)) {
+      lastDepth = Math.max(0, Math.min(depth, lastDepth + 1));
+      contents.push({ title, depth: lastDepth, page });
+    }
+  }
+  return contents;
 }

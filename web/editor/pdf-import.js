@@ -12,6 +12,8 @@ import { keptExtras } from './pdf-extras.js';
 import { pdfPageName } from './rules.js';
 import { renderers } from './pdf/renderers.js';
 import { renderInOrder } from './pdf/page-scheduler.js';
+
+export { PageFailed } from './pdf/page-scheduler.js';
 import { renderersFor } from './pdf/renderer-count.js';
 
 // Pages asked of a renderer at a time: one to draw, the next ready behind it.
@@ -35,6 +37,14 @@ export class ImportRefused extends Error {
   constructor(message) {
     super(message);
     this.name = 'ImportRefused';
+  }
+}
+
+/** The user gave no password for a protected PDF. */
+export class NoPassword extends Error {
+  constructor() {
+    super('no password was given.');
+    this.name = 'NoPassword';
   }
 }
 
@@ -76,9 +86,39 @@ export class PdfImporter {
    * - `signal`: aborting it ends the renderers at once (this importer is
    *   done then) and rejects with `ImportCancelled`.
    *
-   * Fails with the library's error for a damaged or non-PDF file.
+   * Fails with the library's error for a damaged or non-PDF file,
+   * `NoPassword` when the user gives none, `PageFailed` for a page that
+   * could not be drawn.
    */
-  async importPdf(file, { onProgress, askPassword, signal } = {}) {
+  importPdf(file, { onProgress, askPassword, signal } = {}) {
+    return this.#untilCancelled(signal, (whileRunning) => this.#import(file, { onProgress, askPassword, signal, whileRunning }));
+  }
+
+  /**
+   * Whether the PDF opens, without drawing anything: resolves with its page
+   * count (null for a protected PDF, which is asked for its password only
+   * when it is imported), fails with the library's error. Each PDF of a
+   * batch is checked before any is drawn, so a bad one is found at once.
+   */
+  check(file, { signal } = {}) {
+    return this.#untilCancelled(signal, async (whileRunning) => {
+      const [first] = this.#renderers();
+      const locked = new Error('protected');
+      // The renderer would wait for a password it is not given: it ends, and the next job gets new ones.
+      const whenLocked = () => first.fail(locked);
+      try {
+        const { pageCount } = await whileRunning(first.open(file, null, whenLocked));
+        return pageCount;
+      } catch (error) {
+        if (error !== locked) throw error;
+        this.close();
+        return null;
+      }
+    });
+  }
+
+  /** Runs `job(whileRunning)`; aborting `signal` ends the renderers at once and fails it with ImportCancelled. */
+  async #untilCancelled(signal, job) {
     if (signal?.aborted) throw new ImportCancelled();
     let cancel;
     const cancelled = new Promise((_, reject) => {
@@ -89,40 +129,43 @@ export class PdfImporter {
     });
     cancelled.catch(() => {});
     signal?.addEventListener('abort', cancel);
-    const whileRunning = (promise) => Promise.race([promise, cancelled]);
     try {
-      const [first, ...helpers] = this.#renderers();
-      let password = null;
-      const wanted = async (reason) => {
-        try {
-          const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
-          if (answer === null) throw new Error('no password was given.');
-          password = answer;
-          first.answerPassword(answer);
-        } catch (error) {
-          // The renderer waits on the prompt and cannot be told to stop: it ends.
-          first.fail(error);
-        }
-      };
-      const { pageCount } = await whileRunning(first.open(file, null, wanted));
-      if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
-      const used = renderersFor({ bytes: file.size, pages: pageCount, available: helpers.length + 1, perRenderer: PER_RENDERER });
-      const [rasters, outline] = await whileRunning(Promise.all([
-        renderInOrder({
-          pageCount,
-          first,
-          // The others open the document only now that it is known to open, and how.
-          helpers: helpers.slice(0, used - 1),
-          open: (helper) => helper.open(file, password),
-          perRenderer: PER_RENDERER,
-          onProgress,
-        }),
-        first.outline().catch(() => null),
-      ]));
-      return this.#pagesOf(file, rasters, outline);
+      return await job((promise) => Promise.race([promise, cancelled]));
     } finally {
       signal?.removeEventListener('abort', cancel);
     }
+  }
+
+  async #import(file, { onProgress, askPassword, signal, whileRunning }) {
+    const [first, ...helpers] = this.#renderers();
+    let password = null;
+    const wanted = async (reason) => {
+      try {
+        const answer = askPassword ? await askPassword(file.name, { wrong: reason === WRONG_PASSWORD, signal }) : null;
+        if (answer === null) throw new NoPassword();
+        password = answer;
+        first.answerPassword(answer);
+      } catch (error) {
+        // The renderer waits on the prompt and cannot be told to stop: it ends.
+        first.fail(error);
+      }
+    };
+    const { pageCount } = await whileRunning(first.open(file, null, wanted));
+    if (pageCount === 0) throw new ImportRefused(`${file.name} has no pages.`);
+    const used = renderersFor({ bytes: file.size, pages: pageCount, available: helpers.length + 1, perRenderer: PER_RENDERER });
+    const [rasters, outline] = await whileRunning(Promise.all([
+      renderInOrder({
+        pageCount,
+        first,
+        // The others open the document only now that it is known to open, and how.
+        helpers: helpers.slice(0, used - 1),
+        open: (helper) => helper.open(file, password),
+        perRenderer: PER_RENDERER,
+        onProgress,
+      }),
+      first.outline().catch(() => null),
+    ]));
+    return this.#pagesOf(file, rasters, outline);
   }
 
   #pagesOf(file, rasters, outline) {

@@ -9,6 +9,7 @@ import { buildBook } from './create.js';
 import { displayTitle } from './settings.js';
 import { platform } from './platform.js';
 import { setStatus } from './feedback.js';
+import { holdInert } from './inert.js';
 
 let currentUrl = null;
 // Counts openings, so that an opening overtaken by a later one while waiting
@@ -20,8 +21,7 @@ export function isPreviewOpen() {
 }
 
 function setEditorInert(inert) {
-  el.welcome.inert = inert;
-  el.editor.inert = inert;
+  holdInert('preview', [el.welcome, el.editor], inert);
 }
 
 async function showPreview() {

@@ -33,37 +33,60 @@ export function pdfPageName(fileName, pageNumber) {
 }
 
 /**
- * The title a batch suggests through one of its files: the chosen folder's
- * name for an image picked with its folder, the base name for a PDF, else
- * nothing. Only the folder picker gives files a relative path.
+ * The title a batch suggests through its first file: the base name for a
+ * PDF; for an image, the name of the folder it was chosen with (`folder`,
+ * null when the batch came from no chosen folder); else nothing.
  */
-export function defaultTitle(file) {
+export function defaultTitle(file, folder = null) {
   if (!file) return '';
-  const relativePath = file.webkitRelativePath ?? '';
-  if (relativePath && isImage(file)) return relativePath.split('/')[0];
   if (isPdf(file)) return pdfBaseName(file.name);
+  if (folder && isImage(file)) return folder;
   return '';
 }
 
 /**
- * The locale whose collation orders file names: the runtime's own, less the
- * POSIX variant that a C or POSIX system locale gives engines
- * ("en-US-u-va-posix"), whose collation orders by code point, capitals first,
- * and so never ignores case.
+ * The locale names are sorted in: the engine's own, less the POSIX variant
+ * that a C or POSIX process locale gives (WebKitGTK then resolves to
+ * "en-US-u-va-posix", whose order puts every capital before every small
+ * letter, even with case ignored).
  */
-export function nameCollationLocale(runtimeLocale) {
-  return runtimeLocale.replace(/-va-posix(?=-|$)/i, '').replace(/-u$/i, '');
+export function collationLocale(locale) {
+  const plain = locale.replace(/-va-posix(?=-|$)/i, '').replace(/-u$/i, '').replace(/-posix(?=-|$)/i, '');
+  return plain || 'en';
 }
 
 // Case and accents are ignored and digit runs compare as numbers, so
 // "page2" sorts before "page10" and "a", "A" and "á" are equal.
-const nameCollator = new Intl.Collator(nameCollationLocale(new Intl.Collator().resolvedOptions().locale),
+const nameCollator = new Intl.Collator(collationLocale(new Intl.Collator().resolvedOptions().locale),
   { numeric: true, sensitivity: 'base' });
 
-/** A copy of the files sorted by file name alone; equal names keep their order. */
-export function sortByName(files) {
-  // Array sorting is stable, which keeps equal names in batch order.
-  return [...files].sort((a, b) => nameCollator.compare(a.name, b.name));
+/**
+ * Orders two paths inside a batch ("Trip/day1/p2.png"), folder by folder:
+ * each level's files and subfolders by name, so a chapter kept in a folder
+ * stays together. Equal names compare equal (0), except two folders that
+ * differ only in case or accents, which are kept apart.
+ */
+export function comparePaths(a, b) {
+  const left = a.split('/');
+  const right = b.split('/');
+  const depth = Math.min(left.length, right.length);
+  for (let level = 0; level < depth; level += 1) {
+    const order = nameCollator.compare(left[level], right[level]);
+    if (order !== 0) return order;
+    const bothFolders = level < left.length - 1 && level < right.length - 1;
+    if (bothFolders && left[level] !== right[level]) return left[level] < right[level] ? -1 : 1;
+  }
+  return 0;
+}
+
+/**
+ * A copy of `items` (anything with a `path`, the file's path inside its
+ * batch) in path order; equal paths keep their order. Files given alone
+ * have their name as their path, so a flat batch is in name order.
+ */
+export function sortByPath(items) {
+  // Array sorting is stable, which keeps equal paths in batch order.
+  return [...items].sort((a, b) => comparePaths(a.path, b.path));
 }
 
 /** How a page at `position` of a book of `count` pages is named to assistive technology. */

@@ -34,6 +34,14 @@ export function optionStates() {
   return Object.fromEntries([...switches].map(([id, input]) => [id, input.checked]));
 }
 
+// A checkbox toggles with Space alone; a switch takes Enter as well, as
+// desktop switches do.
+function toggleOnEnter(event) {
+  if (event.key !== 'Enter' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  event.preventDefault();
+  event.target.click();
+}
+
 /** Sets every switch to its option's initial state; `onChange(id)` runs on each change by the user. */
 export function bindOptions(onChange) {
   for (const option of BOOK_OPTIONS) {
@@ -41,5 +49,6 @@ export function bindOptions(onChange) {
     input.defaultChecked = option.initial;
     input.checked = option.initial;
     input.addEventListener('change', () => onChange(option.id));
+    input.addEventListener('keydown', toggleOnEnter);
   }
 }

@@ -97,12 +97,12 @@ function onStoreChange(change) {
   if (change.kind === 'undo' || change.kind === 'redo') keepFocus();
 }
 
-/** Removes the page at `position` and puts the focus on the page that takes its place. */
-export function removePage(position) {
+/** Removes the page at `position` and puts the focus (with `focusOptions`) on the page that takes its place. */
+export function removePage(position, focusOptions = {}) {
   store.remove(position);
   const { pages } = store;
   const next = pages[Math.min(position, pages.length - 1)];
-  if (next) thumbOfId(next.id)?.focus();
+  if (next) thumbOfId(next.id)?.focus(focusOptions);
 }
 
 /** "Start Over": an empty book; the switches keep their states and page ids keep counting. Undo brings it back. */

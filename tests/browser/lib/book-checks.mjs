@@ -16,6 +16,7 @@ import { bookFolder, HUES } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
 import { extrasBookOptions } from './extras-book.mjs';
 import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
+import { TEXT_CHECKS } from './book-text-checks.mjs';
 import { changedShare, colourBox, decodePng, meanBrightness } from './pixels.mjs';
 import { until } from './until.mjs';
 
@@ -71,6 +72,16 @@ function bookPage(page, url, rtl = false) {
     ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
       getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
       getComputedStyle(document.querySelector('.stage')).opacity === '1', null, 'the book to be revealed'),
+    // The words of the pages on screen are over them: a book builds them just after it shows.
+    textReady: () => p.waitFor(() => {
+      const block = document.getElementById('book-text');
+      if (!block) return true;
+      window.__texts = window.__texts || JSON.parse(block.textContent);
+      const pages = document.querySelectorAll('#book .page');
+      const index = window.__flip.getCurrentPageIndex();
+      const shown = window.__flip.getOrientation() === 'landscape' && index > 0 ? [index, index + 1] : [index];
+      return shown.every((i) => !window.__texts[i] || pages[i].querySelector('.page__text:not([aria-busy])') !== null);
+    }, null, 'the words of the pages on screen'),
     label: () => page.evaluate(() => document.getElementById('indicator').textContent),
     state: () => page.evaluate(() => window.__flip.getState()),
     log: () => page.evaluate(() => window.__book),
@@ -622,6 +633,7 @@ const CHECKS = [
   },
   ...EXTRAS_CHECKS,
   ...TOOLS_CHECKS,
+  ...TEXT_CHECKS,
 ];
 
 /**
@@ -649,6 +661,7 @@ export function bookOpener(engine, urls) {
         return window.__flip.getState() === 'read' && shown && shown.getBoundingClientRect().width > 0;
       }, at, 'the book to show its page');
     }
+    await page.textReady();
     return page;
   }
   async function closeAll() {
@@ -678,8 +691,8 @@ export function runBookChecks(engineName, startEngine) {
   for (const check of CHECKS) {
     for (const book of check.books ?? [null]) {
       for (const kind of check.kinds ?? [null]) {
-        // The book the editor makes from a PDF has no right-to-left edition.
-        for (const direction of (check.directions ?? ['ltr']).filter((way) => way === 'ltr' || book !== 'pdf')) {
+        // Of the books a row names, only the extras book has a right-to-left edition.
+        for (const direction of (check.directions ?? ['ltr']).filter((way) => way === 'ltr' || !book || book === 'extras')) {
           const engines = (check.engines ?? ENGINES).filter((name) => kind !== 'touch' || TOUCH_ENGINES.includes(name));
           const variant = [book && `${book} book`, kind, direction === 'rtl' && 'right to left'].filter(Boolean).join(', ');
           const title = `${check.name}${variant ? ` (${variant})` : ''} [${engines.join(', ')}]`;

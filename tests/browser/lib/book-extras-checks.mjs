@@ -1,33 +1,48 @@
 // Rows of the book checks for what a book keeps from its PDFs: links, the
-// contents list and the text layer. They run on two books: one the
-// generator makes from data, whose pictures paint where each link and word
-// sits, so that screenshots show whether the layers lie over them; and one
-// the real editor makes from the fixture PDF with the option on.
+// contents list, and finding and copying text (book-text-checks.mjs has
+// the rest of the text's). They run on books the generator makes from
+// data, whose pictures paint where each link and word sits, so that
+// screenshots show whether the layers lie over them, or that hold
+// thousands of links, entries or words; and on books the real editor makes
+// from the fixture PDFs with the option on.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  CONTROL_LINE, IMAGE_BREAKER, MAIL_LINK, OUTLINE, QUOTES, REFUSED_LINKS, SCRIPT_BREAKER, extrasPdf,
+  CONTROL_LINE, IMAGE_BREAKER, MAIL_LINK, OUTLINE, QUOTES, REFUSED_LINKS, SCRIPT_BREAKER, extrasPdf, geometryPdf,
 } from '../../fixtures/pdf-extras.mjs';
-import { bookFromPdfs } from './book-from-pdfs.mjs';
-import { BOXES, CONTENTS, extrasBookOptions, HOSTILE, WEB_LINK, WORD } from './extras-book.mjs';
+import { booksFromPdfs } from './book-from-pdfs.mjs';
+import {
+  BOXES, CONTENTS, CROWD, crowdedBookOptions, denseBookOptions, extrasBookOptions, HOSTILE, LONG_ADDRESS, WEB_LINK, WORD,
+} from './extras-book.mjs';
 import { changedShare, colourBox } from './pixels.mjs';
-import { until } from './until.mjs';
+import { assertOver, focused, pressControl, sameAsOpenedAt, shownBox, stageBox, until, zoomFully } from './book-check-steps.mjs';
 
-const AT_REST_SHARE = 0.002;
-
-/** Writes both books into `folder`; returns their file:// URLs by name. */
+/** Writes the books with what PDFs carry into `folder`; returns their file:// URLs by name. */
 export async function writeExtrasBooks(folder) {
-  const pdfPath = join(folder.dir, 'field-guide.pdf');
-  writeFileSync(pdfPath, await extrasPdf());
+  const pdfPaths = [['field-guide.pdf', await extrasPdf()], ['geometry.pdf', await geometryPdf()]].map(([name, bytes]) => {
+    writeFileSync(join(folder.dir, name), bytes);
+    return join(folder.dir, name);
+  });
+  const [pdf, geometry] = await booksFromPdfs(pdfPaths.map((path) => [path]));
   return {
     extras: folder.write('extras.html', extrasBookOptions()),
-    pdf: folder.writeRaw('from-pdf.html', await bookFromPdfs([pdfPath])),
+    dense: folder.write('dense.html', denseBookOptions()),
+    crowded: folder.write('crowded.html', crowdedBookOptions()),
+    pdf: folder.writeRaw('from-pdf.html', pdf),
+    geometry: folder.writeRaw('geometry.html', geometry),
   };
 }
 
+// The contents list as shown: each entry's title, level and where its title starts.
+const contentsShown = (p) => p.evaluate(() => [...document.querySelectorAll('.contents__item')].map((item) => ({
+  title: item.querySelector('.contents__title').textContent,
+  level: Number(item.getAttribute('aria-level')),
+  left: item.querySelector('.contents__title').getBoundingClientRect().left,
+})));
+
 // What each book holds and where: `at` is the page a check opens on.
-const BOOKS = {
+export const BOOKS = {
   extras: {
     web: { at: 1 },
     link: { at: 1, href: '#page=3', label: '3-4/6' },
@@ -44,67 +59,24 @@ const BOOKS = {
   },
 };
 
-// The client box of the first element matching `selector` whose page is shown.
-const shownBox = (p, selector, text = null) => p.evaluate(({ selector, text }) => {
-  for (const el of document.querySelectorAll(selector)) {
-    if (text !== null && !el.textContent.startsWith(text)) continue;
-    const r = el.getBoundingClientRect();
-    if (r.width > 0) return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
-  }
-  return null;
-}, { selector, text });
-
-// `element` is clipped to `view` (the stage), as its picture is on screen.
-function assertOver(element, painted, tolerance, what, view) {
-  assert.ok(painted, `${what}: its painted box is on screen`);
-  element = {
-    left: Math.max(view.left, element.left), top: Math.max(view.top, element.top),
-    right: Math.min(view.right, element.right), bottom: Math.min(view.bottom, element.bottom),
-  };
-  const off = ['left', 'top', 'right', 'bottom'].map((side) => Math.abs(element[side] - painted[side]));
-  const width = painted.right - painted.left;
-  assert.ok(off.every((d, i) => d <= tolerance + (i % 2 === 0 ? width * 0.02 : 0)),
-    `${what}: ${JSON.stringify(element)} lies off the painted ${JSON.stringify(painted)}`);
-}
-
-// Zooms to 4× about (x, y) with Ctrl and the wheel, as many notches as it takes.
-async function zoomFully(p, x, y) {
-  for (let i = 0; i < 20; i++) {
-    const scale = await p.evaluate(() => Number((/scale\(([\d.]+)\)/.exec(document.getElementById('zoom').style.transform) || [0, 1])[1]));
-    if (scale >= 4) return;
-    await p.wheel(x, y, -300, ['Control']);
-  }
-  throw new Error('the book would not zoom to 4×');
-}
-
-const stageBox = (p) => p.evaluate(() => {
-  const r = document.querySelector('.stage').getBoundingClientRect();
-  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-});
-
-async function sameAsOpenedAt(open, p, book, hash, what) {
-  const after = await p.shot();
-  const reference = await open(book, { hash });
-  const share = changedShare(after, await reference.shot(), await p.box());
-  assert.ok(share < AT_REST_SHARE, `${what}: ${(share * 100).toFixed(1)} % of the book differs from the book opened at ${hash}`);
-}
-
 /**
  * In a book: what it keeps from its PDFs, read from its document: per page
- * the link hotspots' addresses and the text layer's words, the web links'
- * target and rel, the contents list, every address in it, its scripts and
- * event attributes.
+ * the link hotspots' addresses and the text it carries (which the reader
+ * lays over the pages near those on screen), the web links' target and rel,
+ * the contents list, every address in it, its scripts and event attributes.
  */
 export function readBookExtras() {
   const pages = [...document.querySelectorAll('#book .page')];
+  const runs = JSON.parse(document.getElementById('book-text')?.textContent ?? '[]');
   return {
     links: pages.map((page) => [...page.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href'))),
-    text: pages.map((page) => (page.querySelector('.page__text') ? page.querySelector('.page__text').textContent : '')),
+    text: pages.map((_, i) => (runs[i] ?? []).map((run) => run[4]).join('')),
     webLinks: [...document.querySelectorAll('a.page__link[target]')].map((a) => [a.target, a.rel.split(' ').sort().join(' ')]),
     contents: [...document.querySelectorAll('.contents__entry')].map((a) =>
       [a.querySelector('.contents__title').textContent, a.getAttribute('href')]),
     hrefs: [...document.querySelectorAll('[href]')].map((element) => element.getAttribute('href')),
-    scripts: document.scripts.length,
+    // Scripts that run: the text's data block is not one.
+    scripts: [...document.scripts].filter((script) => !script.type).length,
     handlers: [...document.querySelectorAll('*')].flatMap((element) =>
       [...element.attributes].filter((attribute) => /^on/i.test(attribute.name)).map((attribute) => attribute.name)),
   };
@@ -123,7 +95,7 @@ export const EXTRAS_CHECKS = [
       for (const refused of REFUSED_LINKS) assert.ok(!book.hrefs.includes(refused), refused);
       for (const link of book.webLinks) assert.deepEqual(link, ['_blank', 'noopener noreferrer']);
       assert.deepEqual(book.contents, OUTLINE.map((entry, i) =>
-        [entry.title.replace('\u0007', ''), ['#page=cover', '#page=1', '#page=2', '#page=back'][i]]));
+        [entry.title.replace('\u0007', ''), ['#page=cover', '#page=1', '#page=2', '#page=back', '#page=1'][i]]));
       assert.match(book.text[2], new RegExp(`\\b${WORD}\\b`));
       for (const line of [SCRIPT_BREAKER, IMAGE_BREAKER, QUOTES, CONTROL_LINE.readBack]) {
         assert.ok(book.text[1].includes(line), `page 2 reads back ${line}`);
@@ -259,7 +231,7 @@ export const EXTRAS_CHECKS = [
     },
   },
   {
-    name: 'hotspots and text lie over their picture at 1× and 4×, letterboxed pages too',
+    name: 'hotspots lie over their picture at 1× and 4×, letterboxed pages too',
     directions: ['ltr', 'rtl'],
     async run({ open }) {
       // The mouse is parked first: a hotspot under it shows its hover cue.
@@ -272,55 +244,104 @@ export const EXTRAS_CHECKS = [
       assertOver(await shownBox(p, '.page__link[href="#page=3"]'), colourBox(view.shot, BOXES.internal.rgb, view.book), 3, 'the page link at 1×', view.stage);
       assertOver(await shownBox(p, `.page__link[href="${WEB_LINK}"]`), colourBox(view.shot, BOXES.web.rgb, view.book), 3, 'the web link at 1×', view.stage);
 
+      const internal = colourBox(view.shot, BOXES.internal.rgb, view.book);
+      await zoomFully(p, (internal.left + internal.right) / 2, (internal.top + internal.bottom) / 2);
+      view = await shown(p);
+      assertOver(await shownBox(p, '.page__link[href="#page=3"]'), colourBox(view.shot, BOXES.internal.rgb, view.book), 8, 'the page link at 4×', view.stage);
+
       const q = await open('extras', { at: 3 });
       view = await shown(q);
-      const word = colourBox(view.shot, BOXES.word.rgb, view.book);
-      assertOver(await shownBox(q, '.page__text span', WORD), word, 3, 'the word at 1×', view.stage);
       const wide = colourBox(view.shot, BOXES.wide.rgb, view.book);
       assertOver(await shownBox(q, '.page__link[href="#page=1"]'), wide, 3, 'the link on a letterboxed page at 1×', view.stage);
-
-      await zoomFully(q, (word.left + word.right) / 2, (word.top + word.bottom) / 2);
-      view = await shown(q);
-      assertOver(await shownBox(q, '.page__text span', WORD), colourBox(view.shot, BOXES.word.rgb, view.book), 8, 'the word at 4×', view.stage);
-      await q.press('Escape');
-      await q.waitFor(() => getComputedStyle(document.getElementById('zoom')).transform === 'none', null, 'the zoom to reset');
       await zoomFully(q, (wide.left + wide.right) / 2, (wide.top + wide.bottom) / 2);
       view = await shown(q);
       assertOver(await shownBox(q, '.page__link[href="#page=1"]'), colourBox(view.shot, BOXES.wide.rgb, view.book), 8, 'the letterboxed link at 4×', view.stage);
     },
   },
   {
-    name: 'a mouse drag over text selects it and folds nothing',
-    directions: ['ltr', 'rtl'],
-    async run({ open }) {
-      const p = await open('extras', { at: 3 });
-      const view = await p.shot();
-      const word = colourBox(view, BOXES.word.rgb, await p.box());
-      const y = (word.top + word.bottom) / 2;
-      await p.drag('mouse', [word.left + 2, y], [word.right - 2, y]);
-      await p.parkMouse();
-      assert.equal(await p.settle(), 'read');
-      const selected = await p.evaluate(() => String(getSelection()));
-      assert.ok(selected.length >= WORD.length - 2 && WORD.includes(selected.trim()), `selected "${selected}"`);
-      assert.equal(await p.label(), '3-4/6');
-    },
-  },
-  {
-    name: 'Tab reaches the links of the pages on screen and no others',
+    name: 'Tab reaches the links of the pages on screen, one stop a page, and the arrows move among them',
     async run({ open }) {
       const p = await open('extras', { at: 1 });
       await p.evaluate(() => document.activeElement && document.activeElement.blur());
       const reached = [];
-      for (let i = 0; i < 5; i++) {
-        await p.press('Tab');
-        reached.push(await p.evaluate(() => {
-          const el = document.activeElement;
-          const page = el.closest('.page');
-          return el.classList.contains('page__link')
-            ? `${page.querySelector('img').alt} ${el.getAttribute('href')}` : el.id || el.tagName;
-        }));
+      const dbg = () => p.evaluate(() => JSON.stringify({ idx: window.__flip.getCurrentPageIndex(), st: window.__flip.getState(), disp: [...document.querySelectorAll('#book .page')].map((e) => e.style.display || getComputedStyle(e).display), act: document.activeElement.tagName + '#' + document.activeElement.id, hash: location.hash }));
+      const d0 = await dbg();
+      const back = ['Tab', ['Shift']];
+      for (const key of ['Tab', 'ArrowDown', 'Tab', 'Tab', 'Tab', 'Tab', back, back, back, back, 'ArrowUp']) {
+        await p.press(...[key].flat());
+        reached.push(await focused(p));
       }
-      assert.deepEqual(reached, [`Page 1 #page=3`, `Page 1 ${WEB_LINK}`, 'contents', 'prev', 'next']);
+      if (reached[0] !== 'Page 1 #page=3') console.log('DEBUG', d0, await dbg());
+      assert.deepEqual(reached, [
+        'Page 1 #page=3', `Page 1 ${WEB_LINK}`, 'contents', 'search', 'prev', 'next',
+        // Back to the page: the link last used keeps the stop.
+        'prev', 'search', 'contents', `Page 1 ${WEB_LINK}`, 'Page 1 #page=3',
+      ]);
+      assert.equal(await p.label(), '1-2/6', 'no key turned a page');
+    },
+  },
+  {
+    name: 'on a page with 5,000 links, Tab reaches the controls after one stop, and a long address is named short',
+    async run({ open }) {
+      const p = await open('crowded', { at: 1 });
+      await p.evaluate(() => document.activeElement && document.activeElement.blur());
+      const reached = [];
+      for (const key of ['Tab', 'ArrowDown', 'ArrowDown', 'Tab', ['Tab', ['Shift']], 'ArrowUp']) {
+        await p.press(...[key].flat());
+        reached.push(await focused(p));
+      }
+      assert.deepEqual(reached, ['Page 1 #page=2', 'Page 1 #page=3', 'Page 1 #page=4', 'contents', 'Page 1 #page=4', 'Page 1 #page=3']);
+      const long = await p.evaluate((href) => document.querySelector(`.page__link[href="${href}"]`).getAttribute('aria-label'), LONG_ADDRESS);
+      assert.ok(long.length <= 64 && long.startsWith('archive.example.org/records/xxx'), long);
+      assert.equal(await p.label(), '1-2/38');
+    },
+  },
+  {
+    name: 'the contents list keeps the outline\'s own order and nesting',
+    books: ['extras', 'pdf'],
+    async run({ open, book }) {
+      const p = await open(book);
+      await pressControl(p, 'contents');
+      await p.waitFor(() => !document.getElementById('contents-list').hidden, null, 'the list to open');
+      const shown = await contentsShown(p);
+      const outline = book === 'pdf' ? OUTLINE.map(({ title, depth }) => ({ title: title.replace('\u0007', ''), depth }))
+        : CONTENTS.map(({ title, depth }) => ({ title, depth }));
+      assert.deepEqual(shown.map(({ title, level }) => ({ title, depth: level - 1 })), outline);
+      // Each level is drawn further in.
+      const indent = shown[0].left;
+      for (const { title, level, left } of shown) {
+        assert.ok(Math.abs(left - indent - (level - 1) * 16) <= 1, `"${title}" at level ${level} starts at ${left - indent} px`);
+      }
+    },
+  },
+  {
+    name: 'a contents list of 5,000 entries opens on the entry of the page on screen, and End and Home reach its ends',
+    async run({ open }) {
+      const p = await open('crowded', { hash: '#page=20' });
+      await pressControl(p, 'contents');
+      await p.waitFor(() => document.activeElement.classList.contains('contents__entry'), null, 'the list to open on an entry');
+      // The focused entry is in view inside the list, and is the last one for the pages on screen.
+      const inView = () => p.evaluate(() => {
+        const entry = document.activeElement.getBoundingClientRect();
+        const list = document.getElementById('contents-list').getBoundingClientRect();
+        const page = (a) => a && Number((/#page=(\d+)/.exec(a.getAttribute('href')) || [0, -1])[1]);
+        const item = document.activeElement.parentNode;
+        const next = item.nextElementSibling || (item.parentNode.nextElementSibling && item.parentNode.nextElementSibling.firstElementChild);
+        return {
+          inside: entry.height > 0 && entry.top >= list.top && entry.bottom <= list.bottom,
+          page: page(document.activeElement), next: page(next && next.querySelector('a')),
+          title: document.activeElement.querySelector('.contents__title').textContent,
+        };
+      });
+      // In view once the browser has laid out the chunk it is in.
+      const shown = (what) => until(async () => { const state = await inView(); return state.inside && state; }, what);
+      const opened = await shown('the entry of the page on screen to show');
+      assert.ok(opened.page <= 20 && opened.next > 20, JSON.stringify(opened));
+      await p.press('End');
+      assert.deepEqual(await shown('the last entry to show'), { inside: true, page: CROWD.pages - 2, next: null, title: `Entry ${CROWD.entries}` });
+      await p.press('Home');
+      assert.deepEqual({ ...(await shown('the first entry to show')), next: null }, { inside: true, page: 1, next: null, title: 'Entry 1' });
+      assert.equal(await p.label(), '19-20/38', 'keys in the list turn no page');
     },
   },
   {
@@ -334,7 +355,7 @@ export const EXTRAS_CHECKS = [
         pwned: window.__pwned,
         text: [...document.querySelectorAll('.page__text')].map((layer) => layer.textContent).join('\n'),
         titles: [...document.querySelectorAll('.contents__title')].map((title) => title.textContent),
-        strays: document.querySelectorAll('.page__text *:not(span), .contents__title *').length,
+        strays: document.querySelectorAll('.page__text > :not(.page__words), .page__words > :not(span), .page__words span *, .contents__title *').length,
         hrefs: [...document.querySelectorAll('.page__link')].map((link) => link.getAttribute('href')),
       }));
       assert.equal(seen.pwned, undefined);

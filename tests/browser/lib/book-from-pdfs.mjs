@@ -48,12 +48,17 @@ export async function createBookFromPdfs(browser, url, paths, { extras = true, t
   }
 }
 
-/** The book made from the PDFs (paths) with "Keep links and text from PDFs" on, in a Chromium of its own. */
-export async function bookFromPdfs(paths) {
+/**
+ * The books made from each list of PDFs (paths) with "Keep links and text
+ * from PDFs" on, one editor after another in a Chromium of their own.
+ */
+export async function booksFromPdfs(lists) {
   const server = await serveFolder(WEB_ROOT);
   const browser = await launchChromium();
   try {
-    return await createBookFromPdfs(browser, server.url, paths);
+    const books = [];
+    for (const paths of lists) books.push(await createBookFromPdfs(browser, server.url, paths));
+    return books;
   } finally {
     await browser.close();
     await server.close();

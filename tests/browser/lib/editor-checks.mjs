@@ -5,12 +5,13 @@
 // reason); `knownFaults` maps an engine to a fault seen there and not fixed
 // yet (the row runs and reports as a to-do). `run({ editor, files, engine,
 // t, todo })` gets a fresh editor, a folder of its own for the files it
-// makes, the engine, and the row's test context and to-do (for subtests).
-// Visual outcomes are judged on pixels: the grid's pictures or the window's
-// screenshot.
+// makes, the engine, and the row's test context and to-do (for subtests);
+// `launch(args)` opens one more editor whose program was started with
+// `args` on its command line (only the host has one). Visual outcomes are
+// judged on pixels: the grid's pictures or the window's screenshot.
 //
 // A driver (lib/editor-chromium.mjs, ../../gui/lib/editor-host.mjs) starts
-// once per run with { viewport } and gives { name, open(), close(),
+// once per run with { viewport } and gives { name, open({ args }), close(),
 // startBookEngine }; startBookEngine starts the book checks' driver of the
 // same engine, for opening made books. open() gives an editor page with:
 //   evaluate(fn, arg)        run fn(arg) in the editor page, resolve its JSON value
@@ -21,6 +22,8 @@
 //   drop(paths)              drop files and folders from outside onto the window
 //   save(trigger, path)      run trigger(), which saves a book, and save it to path; resolves
 //                            with { shown, offered }: how the status names it, the name offered
+//   requestClose()           ask the window to close, as its close button does
+//   closedByItself()         resolves once the editor has closed its window
 //   screenshot()             the window as decoded RGBA ({ width, height, data })
 //   pageErrors()             uncaught errors of the page so far
 //   inRenderers(fn)          run fn() in each PDF page renderer (a worker);
@@ -54,7 +57,7 @@ import { bookPageSources } from './create-fixtures.mjs';
 import { bookOpener } from './book-checks.mjs';
 import { until } from './until.mjs';
 import { EXTRAS_CHECKS } from './book-extras-checks.mjs';
-import { MAIL_LINK, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
+import { MAIL_LINK, OUTLINE, WEB_LINK, extrasPdf } from '../../fixtures/pdf-extras.mjs';
 import { buildBookDocument } from '../../../web/book/generator.js';
 import { estimateSizeText, estimateTotal } from '../../../web/editor/rules.js';
 
@@ -79,6 +82,11 @@ function editorPage(driver) {
     async status() {
       const { text, kind, shown } = await driver.evaluate(readStatus);
       return { text, kind, shown };
+    },
+    /** What the status line offers besides its message: the files it lists and its button's label. */
+    async statusOffer() {
+      const { items, action } = await driver.evaluate(readStatus);
+      return { items, action };
     },
     busy: () => driver.evaluate(readBusy),
     title: () => driver.evaluate(() => document.getElementById('title').value),
@@ -141,15 +149,15 @@ function editorPage(driver) {
   return e;
 }
 
-/** Share of the pixels inside `box` within 40 of `rgb` on every channel. */
-function colourShare(shot, rgb, box) {
+/** Share of the pixels inside `box` within `near` (40) of `rgb` on every channel. */
+function colourShare(shot, rgb, box, near = 40) {
   let hits = 0;
   let all = 0;
   for (let y = Math.max(0, Math.floor(box.top)); y < Math.min(shot.height, box.top + box.height); y++) {
     for (let x = Math.max(0, Math.floor(box.left)); x < Math.min(shot.width, box.left + box.width); x++) {
       const i = (y * shot.width + x) * 4;
       all += 1;
-      if (rgb.every((v, c) => Math.abs(shot.data[i + c] - v) <= 40)) hits += 1;
+      if (rgb.every((v, c) => Math.abs(shot.data[i + c] - v) <= near)) hits += 1;
     }
   }
   return hits / Math.max(1, all);
@@ -200,6 +208,31 @@ function watchPolicy() {
   return true;
 }
 
+const ACCENT_SOFT = [30, 28, 53];
+const FOCUS_RING = [244, 244, 247];
+
+/**
+ * How the thumbnails at the 1-based `places` look on the screen: `fill`,
+ * the share of the strip above the picture in the selection's tint, and
+ * `ring`, the share of a 4 px band outside the thumbnail in the focus ring's colour.
+ */
+async function thumbLook(editor, places) {
+  const boxes = await editor.evaluate((list) => list.map((place) => {
+    const r = document.querySelector(`#grid .thumb:nth-child(${place})`).getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  }), places);
+  const shot = await editor.screenshot();
+  return boxes.map((box) => {
+    const strip = { left: box.left + 20, top: box.top + 3, width: box.width - 40, height: 9 };
+    const band = [
+      { left: box.left - 5, top: box.top - 5, width: box.width + 10, height: 4 },
+      { left: box.left - 5, top: box.top + box.height + 1, width: box.width + 10, height: 4 },
+    ];
+    const ring = band.reduce((sum, part) => sum + colourShare(shot, FOCUS_RING, part), 0) / band.length;
+    return { fill: colourShare(shot, ACCENT_SOFT, strip, 8), ring };
+  });
+}
+
 /** Asserts the status line: text, kind and shown, and that its words are on the screen in the danger colour. */
 async function assertErrorShown(editor, text, what) {
   assert.deepEqual(await editor.status(), { text, kind: 'error', shown: true }, what);
@@ -226,14 +259,14 @@ const CHECKS = [
     },
   },
   {
-    name: '"Add Folder" takes the folder with its subfolders, sorted by file name alone, titled after the folder',
+    name: '"Add Folder" takes the folder with its subfolders, in path order, titled after the folder',
     async run({ editor, files }) {
       await files.put('Holiday/beach 10.png', png(20, 30));
       await files.put('Holiday/beach 9.png', png(20, 30));
       await files.put('Holiday/evening/Beach 1.png', png(20, 30));
       await files.put('Holiday/notes.txt', text());
       await editor.pick('#pick-folder', [join(files.dir, 'Holiday')]);
-      assert.deepEqual(await editor.pages(), ['Beach 1.png', 'beach 9.png', 'beach 10.png']);
+      assert.deepEqual(await editor.pages(), ['beach 9.png', 'beach 10.png', 'Beach 1.png']);
       assert.equal(await editor.title(), 'Holiday');
       assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
     },
@@ -293,6 +326,24 @@ const CHECKS = [
       assert.equal(await editor.title(), '', 'a drop suggests no title');
       await editor.dropFiles([await files.put('0.png', png(10, 10))]);
       assert.equal((await editor.pages()).at(-1), '0.png');
+    },
+  },
+  {
+    name: 'chapters kept in folders stay in order, folder by folder, whether the folder is chosen or dropped',
+    async run({ editor, files }) {
+      // Each page a grey of its own, to tell pages of one name apart: the shade is its place in the book.
+      const pages = ['book/ch2/p1.png', 'book/ch1/p1.png', 'book/ch10/p1.png', 'book/ch1/p2.png', 'book/ch2/p2.png', 'book/Ch1 notes.png'];
+      const place = [4, 1, 6, 2, 5, 3];
+      for (const [n, path] of pages.entries()) await files.put(path, png(30, 40, [place[n] * 36, place[n] * 36, place[n] * 36, 255]));
+      const shades = async () => (await editor.coloursOfPages([0.1, 0.1, 0.9, 0.9])).map(([grey]) => Math.round(grey / 36));
+      const book = join(files.dir, 'book');
+      await editor.pick('#pick-folder', [book]);
+      assert.deepEqual(await shades(), [1, 2, 3, 4, 5, 6], 'ch1/p1, ch1/p2, "Ch1 notes", ch2/p1, ch2/p2, ch10/p1');
+      assert.equal(await editor.title(), 'book');
+      await editor.click('#reset');
+      await editor.dropFiles([book]);
+      assert.deepEqual(await shades(), [1, 2, 3, 4, 5, 6], 'the same order dropped');
+      assert.equal(await editor.title(), '', 'a drop names nothing');
     },
   },
   {
@@ -412,50 +463,73 @@ const CHECKS = [
       const { html } = await editor.create(join(files.dir, 'guide.html'));
       assert.deepEqual([...html.matchAll(/<a class="page__link" href="([^"]*)"/g)].map((match) => match[1]),
         [WEB_LINK, '#page=2', '#page=back', MAIL_LINK], 'the links are kept');
-      assert.equal((html.match(/class="contents__entry"/g) ?? []).length, 4, 'the contents are kept');
-      assert.doesNotMatch(html, /class="page__text"/, 'no text layer');
+      assert.equal((html.match(/class="contents__entry"/g) ?? []).length, OUTLINE.length, 'the contents are kept');
+      assert.doesNotMatch(html, /id="book-text"/, 'no text');
     },
   },
   {
-    name: 'a damaged, empty or cut-off file fails its whole batch with a message on the start screen',
+    name: 'a damaged, empty or cut-off file keeps its batch out, named with a plain reason, and the others are offered',
     async run({ editor, files }) {
       const good = png(40, 40);
       const photo = jpeg(120, 90);
       const cases = [
-        ['broken.pdf', damagedPdf(), /^Could not read broken\.pdf: ./],
-        ['fake.pdf', text('just some text'), /^Could not read fake\.pdf: ./],
-        ['empty.pdf', pagelessPdf(), /^empty\.pdf has no pages\.$/],
-        ['empty.png', Buffer.alloc(0), 'Could not read empty.png: Could not decode image'],
-        ['letter.png', text('Dear reader, this is text.'), 'Could not read letter.png: Could not decode image'],
-        ['header.png', good.subarray(0, 40), `Could not read header.png: ${INCOMPLETE}`],
+        ['broken.pdf', damagedPdf(), 'is not a PDF the importer can read'],
+        ['fake.pdf', text('just some text'), 'is not a PDF the importer can read'],
+        ['empty.pdf', pagelessPdf(), 'has no pages'],
+        ['nothing.pdf', Buffer.alloc(0), 'is empty'],
+        ['empty.png', Buffer.alloc(0), 'is empty'],
+        ['letter.png', text('Dear reader, this is text.'), 'is not a PNG or JPEG image'],
+        ['header.png', good.subarray(0, 40), 'is not a complete PNG'],
         // Engines show these two as far as they go, the rest blank.
-        ['no end.png', good.subarray(0, good.length - 12), `Could not read no end.png: ${INCOMPLETE}`],
-        ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), `Could not read cut.jpg: ${INCOMPLETE}`],
+        ['no end.png', good.subarray(0, good.length - 12), 'is not a complete PNG'],
+        ['cut.jpg', photo.subarray(0, Math.floor(photo.length * 0.6)), 'is not a complete JPEG'],
       ];
-      // A good PDF first: its pages are already made when the bad file fails.
       const before = [await files.put('a good.pdf', makePdf([LETTER])), await files.put('a.png', png(20, 20))];
-      for (const [name, bytes, message] of cases) {
+      for (const [name, bytes, reason] of cases) {
         await editor.pick('#pick-files', [...before, await files.put(name, bytes)]);
         assert.equal(await editor.view(), 'welcome', `${name}: nothing added`);
         assert.equal(await editor.title(), '', `${name}: no title from a failed batch`);
         assert.equal((await editor.busy()).shown, false);
-        const { text: shown } = await editor.status();
-        if (message instanceof RegExp) assert.match(shown, message, name);
-        await assertErrorShown(editor, message instanceof RegExp ? shown : message, name);
+        await assertErrorShown(editor, `Nothing was imported: ${name} ${reason}.`, name);
+        assert.deepEqual(await editor.statusOffer(), { items: [], action: 'Import the others' }, name);
       }
+      await editor.pick('#pick-files', [await files.put('alone.png', Buffer.alloc(0))]);
+      await assertErrorShown(editor, 'Could not import: alone.png is empty.', 'a batch of one bad file');
+      assert.deepEqual(await editor.statusOffer(), { items: [], action: null }, 'with nothing else to offer');
       await editor.pick('#pick-files', [await files.put('notes.txt', text())]);
       await assertErrorShown(editor, 'Only PNG, JPG or PDF files can be used.', 'only unusable files');
-      assert.equal((await editor.busy()).shown, false);
-      // In the editor view the book stays as it was, and the sidebar says why.
+
+      // In the editor view the book stays as it was, and "Import the others" adds the rest.
       await editor.pick('#pick-files', [await files.put('keep.png', good)]);
-      for (const [index, [name, , message]] of cases.entries()) {
-        await editor.pick('#add-more', [...before, join(files.dir, name)]);
-        assert.deepEqual(await editor.pages(), ['keep.png'], name);
-        const { text: shown } = await editor.status();
-        if (message instanceof RegExp) assert.match(shown, message, name);
-        if (index === 0) await assertErrorShown(editor, shown, `${name} in the editor view`);
-        else assert.deepEqual(await editor.status(), { text: message instanceof RegExp ? shown : message, kind: 'error', shown: true }, name);
-      }
+      await editor.pick('#add-more', [before[1], await files.put('cut again.jpg', photo.subarray(0, 200))]);
+      assert.deepEqual(await editor.pages(), ['keep.png']);
+      await assertErrorShown(editor, 'Nothing was imported: cut again.jpg is not a complete JPEG.', 'in the editor view');
+      await editor.importing(() => editor.click('#status .status__action'));
+      assert.deepEqual(await editor.pages(), ['keep.png', 'a.png']);
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false }, 'the message has gone with the import');
+    },
+  },
+  {
+    name: 'a folder with several unusable files names each by its path, and "Import the others" brings the rest in order',
+    async run({ editor, files }) {
+      const photo = jpeg(120, 90);
+      const good = ['01.png', '02.png', 'part 2/03.png', 'part 2/04.png', '10.jpg'];
+      for (const [n, name] of good.entries()) await files.put(`scans/${name}`, name.endsWith('.jpg') ? jpeg(30 + n, 40) : png(30 + n, 40));
+      await files.put('scans/part 2/blank.png', Buffer.alloc(0));
+      await files.put('scans/cut.jpg', photo.subarray(0, 300));
+      await files.put('scans/notes.pdf', text('not a PDF at all'));
+      await files.put('scans/readme.txt', text());
+      await editor.pick('#pick-folder', [join(files.dir, 'scans')]);
+      assert.equal(await editor.view(), 'welcome', 'nothing added');
+      await assertErrorShown(editor, 'Nothing was imported: 3 files cannot be used.', 'the folder');
+      assert.deepEqual(await editor.statusOffer(), {
+        items: ['scans/cut.jpg is not a complete JPEG', 'scans/notes.pdf is not a PDF the importer can read', 'scans/part 2/blank.png is empty'],
+        action: 'Import the others',
+      });
+      await editor.importing(() => editor.click('#welcome-status .status__action'));
+      assert.deepEqual(await editor.pages(), ['01.png', '02.png', '10.jpg', '03.png', '04.png']);
+      assert.equal(await editor.title(), 'scans', 'the chosen folder still names the book');
+      assert.deepEqual(await editor.status(), { text: 'Skipped 1 file that were not PNG, JPG or PDF.', kind: 'plain', shown: true });
     },
   },
   {
@@ -489,7 +563,9 @@ const CHECKS = [
         await closed();
       });
       assert.deepEqual(await editor.pages(), ['locked p1']);
-      assert.deepEqual(await editor.status(), { text: 'Could not read locked.pdf: no password was given.', kind: 'error', shown: true });
+      assert.deepEqual(await editor.status(),
+        { text: 'Nothing was imported: locked.pdf is protected, and no password was given.', kind: 'error', shown: true });
+      assert.deepEqual(await editor.statusOffer(), { items: [], action: 'Import the others' });
     },
   },
   {
@@ -583,8 +659,8 @@ const CHECKS = [
       await editor.press('ArrowLeft');
       assert.equal(await focused(), 'D', 'arrows move the focus');
       await editor.press('Delete');
-      assert.equal(await order(), 'ABC', 'Delete removes the focused page');
-      assert.equal(await focused(), 'C');
+      assert.equal(await order(), 'ABD', 'Delete removes the selected page');
+      assert.equal(await focused(), 'D', 'the page selected in its place has the focus');
       await editor.press('Backspace');
       assert.equal(await order(), 'AB', 'so does Backspace');
 
@@ -727,6 +803,174 @@ const CHECKS = [
       assert.deepEqual(await editor.pageErrors(), []);
     },
   },
+  {
+    name: 'files named on the command line come in the order given, each a batch of its own; a folder there names the book',
+    notIn: { chromium: 'only the desktop program has a command line; a browser gets files by pickers and drops' },
+    async run({ editor, files, launch }) {
+      await editor.close();
+      const args = [
+        join(files.dir, 'Holiday'), await files.put('brochure.pdf', makePdf([LETTER, LETTER])),
+        await files.put('cover.jpg', jpeg(30, 40)), await files.put('back.png', png(30, 40)), join(files.dir, 'gone.png'),
+      ];
+      await files.put('Holiday/beach 10.png', png(30, 40));
+      await files.put('Holiday/beach 9.png', png(30, 40));
+      const launched = await launch(args);
+      const expected = ['beach 9.png', 'beach 10.png', 'brochure p1', 'brochure p2', 'cover.jpg', 'back.png'];
+      await launched.waitFor((count) => document.querySelectorAll('#grid .thumb').length === count
+        && document.getElementById('status').textContent !== '', expected.length, 'every argument to be imported', IMPORT_MS);
+      assert.deepEqual(await launched.pages(), expected);
+      assert.equal(await launched.title(), 'Holiday', 'the first argument, a folder, names the book');
+      // The last argument is a batch of its own: it alone is left out.
+      await assertErrorShown(launched, 'Could not import: gone.png does not exist.', 'the missing file');
+    },
+  },
+  {
+    name: 'Delete removes the selected page wherever the focus is, and the focus ring looks unlike the selection',
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', await Promise.all(['A', 'B', 'C', 'D', 'E', 'F'].map((letter) => files.put(`${letter}.png`, png(30, 40)))));
+      const order = async () => letters(await editor.pages());
+      const focused = () => editor.evaluate(() => document.activeElement?.closest?.('.thumb')?.title?.[0] ?? '');
+      const selected = async () => letters(await editor.evaluate(() => [...document.querySelectorAll('#grid .thumb.is-selected')].map((t) => t.title)));
+      await editor.click('#grid .thumb:nth-child(3)');
+      await editor.press('ArrowRight');
+      await editor.press('ArrowRight');
+      assert.equal(await focused(), 'E', 'arrows move the focus');
+      assert.equal(await selected(), 'C', 'and leave the selection where it was');
+
+      // On the screen: the selected page is filled with the accent and bordered by it;
+      // the focused one has a light ring outside it and no fill.
+      const look = await thumbLook(editor, [3, 5]);
+      assert.ok(look[0].fill > 0.5 && look[0].ring < 0.02, `selected: ${JSON.stringify(look[0])}`);
+      assert.ok(look[1].fill < 0.02 && look[1].ring > 0.25, `focused: ${JSON.stringify(look[1])}`);
+
+      await editor.press('Delete');
+      assert.equal(await order(), 'ABDEF', 'the selected page went, not the focused one');
+      assert.equal(await selected(), 'D', 'the selection passed to the page in its place');
+      assert.equal(await focused(), 'D', 'and the focus with it');
+      // From a button of the sidebar too; never from the title field.
+      await editor.evaluate(() => (document.getElementById('generate').focus(), true));
+      await editor.press('Backspace');
+      assert.equal(await order(), 'ABEF');
+      await editor.click('#title');
+      await editor.press('Delete');
+      assert.equal(await order(), 'ABEF', 'Delete in the title field edits the title');
+    },
+  },
+  {
+    name: 'the busy overlay holds the keyboard: the editor behind is inert, Cancel has the focus, Escape cancels; drops still queue',
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', [await files.put('A.png', png(30, 40)), await files.put('B.png', png(30, 40))]);
+      const slow = await files.put('slow.pdf', slowPdf());
+      const startSlow = async () => {
+        await editor.evaluate(watchBatchEnd);
+        await editor.choose(() => editor.click('#add-more'), [slow]);
+        await editor.waitFor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1', null, 'the slow page');
+      };
+      const inside = () => editor.evaluate(() => ({
+        focus: document.activeElement?.id ?? '',
+        inOverlay: document.getElementById('busy').contains(document.activeElement),
+        inert: ['welcome', 'editor', 'preview-layer'].map((id) => document.getElementById(id).inert),
+      }));
+      await startSlow();
+      assert.deepEqual(await inside(), { focus: 'busy-cancel', inOverlay: true, inert: [true, true, true] });
+      // (Enter or Space would press Cancel, which has the focus.)
+      for (const key of ['Tab', 'Tab', 'Delete', 'Backspace', 'ArrowLeft']) await editor.press(key);
+      await editor.press('z', ['Control']);
+      assert.equal((await inside()).inOverlay, true, 'Tab stays in the overlay');
+      assert.deepEqual(await editor.pages(), ['A.png', 'B.png'], 'no key reached the pages');
+      await editor.press('Escape');
+      await editor.waitFor(batchHasEnded, null, 'Escape to cancel the import');
+      assert.deepEqual(await editor.status(), { text: 'Import cancelled.', kind: 'plain', shown: true });
+      assert.deepEqual(await editor.pages(), ['A.png', 'B.png']);
+      assert.deepEqual(await inside(), { focus: 'add-more', inOverlay: false, inert: [false, false, false] }, 'the focus comes back');
+
+      // The old message goes as soon as the next import starts.
+      await startSlow();
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
+      await editor.click('#busy-cancel');
+      await editor.waitFor(batchHasEnded, null, 'Cancel to end the import');
+
+      // A drop while the overlay shows waits for the import under way and
+      // lands after it. The import is held at a password prompt meanwhile.
+      await editor.choose(() => editor.click('#add-more'), [await files.put('locked.pdf', encryptedPdf())]);
+      await editor.waitFor(() => document.getElementById('password').open && !document.getElementById('busy').hidden, null, 'the prompt');
+      await editor.drop([await files.put('C.png', png(30, 40))]);
+      await editor.type('reader-secret');
+      await editor.press('Enter');
+      await editor.waitFor(() => document.querySelectorAll('#grid .thumb').length === 4 && document.getElementById('busy').hidden,
+        null, 'both batches', IMPORT_MS);
+      assert.deepEqual(await editor.pages(), ['A.png', 'B.png', 'locked p1', 'C.png']);
+      assert.deepEqual((await inside()).inert, [false, false, false]);
+    },
+  },
+  {
+    name: 'the close dialog saves the book through the save dialog, then closes; a cancelled or failed save closes nothing',
+    async run({ editor, files, engine }) {
+      await editor.pick('#pick-files', [await files.put('A.png', png(30, 40, [200, 40, 40, 255]))]);
+      const dialogOpen = () => editor.evaluate(() => document.getElementById('close-confirm').open);
+      const asked = async () => {
+        await editor.requestClose();
+        await editor.waitFor(() => document.getElementById('close-confirm').open, null, 'the close dialog');
+      };
+      if (engine.name === 'host') {
+        // A browser's download is never cancelled and never fails.
+        for (const [answer, status] of [
+          [null, { text: 'Save cancelled.', kind: 'plain', shown: true }],
+          [join(files.dir, 'no such folder', 'book.html'), { kind: 'error', shown: true }],
+        ]) {
+          await asked();
+          await editor.save(() => editor.click('#close-confirm-save'), answer);
+          await editor.waitFor(() => !document.getElementById('generate').disabled && document.getElementById('status').textContent !== '',
+            null, 'the save to end');
+          const shown = await editor.status();
+          assert.deepEqual(answer ? { kind: shown.kind, shown: shown.shown } : shown, status);
+          assert.equal(await dialogOpen(), false);
+          assert.deepEqual(await editor.pages(), ['A.png'], 'the window stays, with the book');
+        }
+      }
+      await asked();
+      assert.equal(await editor.evaluate(() => document.activeElement.textContent), 'Cancel', 'Cancel is the default');
+      const path = join(files.dir, 'a.html');
+      await editor.save(() => editor.click('#close-confirm-save'), path);
+      await editor.closedByItself();
+      await editor.close();
+      assert.equal(bookPageSources(readFileSync(path, 'utf8')).length, 1, 'the book was saved before the window closed');
+    },
+  },
+  {
+    name: 'old messages go once they are no longer true; switches toggle with Enter; the book information is in sight',
+    async run({ editor, files }) {
+      await editor.pick('#pick-files', [await files.put('A.png', png(30, 40)), await files.put('B.png', png(30, 40))]);
+      const { status } = await editor.create(join(files.dir, 'ab.html'));
+      assert.equal(status.kind, 'ok');
+      await editor.click('#grid .thumb:nth-child(2) .thumb__remove');
+      assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false }, '"Saved" goes with the first change');
+
+      await editor.evaluate(() => (document.getElementById('sound').focus(), true));
+      await editor.press('Enter');
+      assert.equal(await editor.evaluate(() => document.getElementById('sound').checked), true, 'Enter turns it on');
+      await editor.press(' ');
+      assert.equal(await editor.evaluate(() => document.getElementById('sound').checked), false, 'Space turns it off');
+
+      // At the window's first size the box is whole above the actions, and
+      // the sidebar has nothing to scroll sideways.
+      const layout = await editor.evaluate(() => {
+        const sidebar = document.querySelector('.sidebar');
+        const info = document.querySelector('.info').getBoundingClientRect();
+        const foot = document.querySelector('.sidebar__foot').getBoundingClientRect();
+        return {
+          info: { left: info.left, top: info.top, width: info.width, height: info.height },
+          clear: info.bottom <= foot.top - 16,
+          sideways: sidebar.scrollWidth - sidebar.clientWidth,
+          scrollTop: sidebar.scrollTop,
+        };
+      });
+      assert.deepEqual([layout.clear, layout.sideways, layout.scrollTop], [true, 0, 0], JSON.stringify(layout));
+      const CARD = [30, 30, 39];
+      const seen = colourShare(await editor.screenshot(), CARD, layout.info, 4);
+      assert.ok(seen > 0.6, `the box is on the screen: ${(seen * 100).toFixed(1)} % of it in its colour`);
+    },
+  },
 ];
 
 /**
@@ -751,16 +995,23 @@ export function runEditorChecks(engineName, startEngine) {
     const engines = ENGINES.filter((name) => !check.notIn?.[name]);
     test(`${check.name} [${engines.join(', ')}]`, { skip, todo }, async (t) => {
       const editor = editorPage(await engine.open());
+      const launched = [];
       let closed = false;
       const close = async () => {
         if (!closed) await editor.close();
         closed = true;
       };
+      const launch = async (args) => {
+        const other = editorPage(await engine.open({ args }));
+        launched.push(other);
+        return other;
+      };
       try {
-        await check.run({ editor: { ...editor, close }, files: filesFolder(root), engine, t, todo });
+        await check.run({ editor: { ...editor, close }, files: filesFolder(root), engine, t, todo, launch });
         if (!closed) assert.deepEqual(await editor.pageErrors(), [], 'no uncaught error in the editor');
       } finally {
         await close();
+        for (const other of launched) await other.close();
       }
     });
   }

@@ -35,6 +35,11 @@ export async function startChromiumEditor({ viewport }) {
       page.on('worker', (worker) => worker.on('console', (message) => {
         if (message.type() === 'error') trouble.push(`worker: ${message.text()}`);
       }));
+      // A browser closes no window its script did not open; the editor's
+      // wish to close is recorded instead.
+      await page.addInitScript(() => {
+        window.close = () => { window.__closeAsked = true; };
+      });
       await page.goto(`${server.url}/`);
       await page.waitForFunction(() => document.getElementById('welcome') && !document.getElementById('welcome').hidden);
       const cdp = await context.newCDPSession(page);
@@ -60,6 +65,12 @@ export async function startChromiumEditor({ viewport }) {
           const [download] = await Promise.all([page.waitForEvent('download'), trigger()]);
           copyFileSync(await download.path(), path);
           return { shown: download.suggestedFilename(), offered: download.suggestedFilename() };
+        },
+        // A browser asks before a page is left in its own prompt; the
+        // editor's dialog answers the host's question, asked here as the host does.
+        requestClose: () => page.evaluate(() => window.vellumoRequestClose()),
+        async closedByItself() {
+          await page.waitForFunction(() => window.__closeAsked === true, null, { timeout: 60_000 });
         },
         screenshot: async () => decodePng(await page.screenshot()),
         // The editor's only workers are its PDF page renderers.

@@ -9,16 +9,20 @@ export function readPageNames() {
 
 /**
  * The status line the user sees: the sidebar's in the editor view, its
- * twin under the drop zone while the book is empty. `box` is where it is
- * on screen, for reading it off the pixels.
+ * twin under the drop zone while the book is empty: its message, the files
+ * it lists and the button it offers. `box` is where the message is on
+ * screen, for reading it off the pixels.
  */
 export function readStatus() {
   const lines = ['status', 'welcome-status'].map((id) => document.getElementById(id));
   const shown = (line) => getComputedStyle(line).display !== 'none' && !line.closest('[hidden]');
   const line = lines.find(shown) ?? lines[0];
-  const r = line.getBoundingClientRect();
+  const r = (line.querySelector('.status__text') ?? line).getBoundingClientRect();
   return {
-    text: line.textContent,
+    // The message itself; the files it names and the button it offers apart.
+    text: line.querySelector('.status__text')?.textContent ?? line.textContent,
+    items: [...line.querySelectorAll('.status__list li')].map((item) => item.textContent),
+    action: line.querySelector('.status__action')?.textContent ?? null,
     kind: line.classList.contains('status--error') ? 'error' : line.classList.contains('status--ok') ? 'ok' : 'plain',
     shown: shown(line),
     box: { left: r.left, top: r.top, width: r.width, height: r.height },
@@ -51,21 +55,24 @@ export function recordBusySteps() {
 }
 
 /**
- * Watches for the end of the next batch: the overlay hidden again (setting
- * the attribute is recorded even when it was already hidden) or, for a
- * batch that never shows it, a new status text. window.__batchEnded tells.
+ * Watches for the end of the next batch: the overlay hidden again or, for
+ * a batch that never shows it, a message in the status line (a batch
+ * clears the line when it starts). window.__batchEnded tells.
  */
 export function watchBatchEnd() {
   window.__batchEnded = false;
   const busy = document.getElementById('busy');
-  const observer = new MutationObserver(() => {
-    if (busy.hidden) {
+  const status = document.getElementById('status');
+  const observer = new MutationObserver((records) => {
+    const hidden = records.some((record) => record.target === busy) && busy.hidden;
+    const said = records.some((record) => record.target !== busy) && status.textContent !== '';
+    if (hidden || said) {
       window.__batchEnded = true;
       observer.disconnect();
     }
   });
   observer.observe(busy, { attributes: true, attributeFilter: ['hidden'] });
-  observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+  observer.observe(status, { childList: true, characterData: true, subtree: true });
   return true;
 }
 

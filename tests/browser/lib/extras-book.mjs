@@ -54,3 +54,53 @@ export function extrasBookOptions() {
   extrasPages[4] = { text: [], links: [{ ...BOXES.wide, page: 1 }] };
   return { title: 'Islands', pages, ratio: 0.75, extras: { pages: extrasPages, contents: CONTENTS } };
 }
+
+/** A word found only on page `index` of the dense book. */
+export const denseWord = (index) => `Quokka${index}`;
+export const DENSE = { pages: 12, runs: 3000 };
+
+/**
+ * DENSE.pages pages whose every page but the cover holds DENSE.runs runs of
+ * text in a grid (a price list, a directory), among them its own word.
+ */
+export function denseBookOptions() {
+  const plain = pagePicture(60, 80, []);
+  const cols = 50;
+  const rows = Math.ceil(DENSE.runs / cols);
+  const pages = Array.from({ length: DENSE.pages }, () => plain);
+  const extrasPages = pages.map((_, index) => (index === 0 ? null : {
+    links: [],
+    text: Array.from({ length: DENSE.runs }, (_, i) => ({
+      str: i === DENSE.runs / 2 ? denseWord(index) : `${index}.${i}`,
+      x: (i % cols) / cols, y: Math.floor(i / cols) / rows, w: 0.8 / cols, h: 0.6 / rows,
+    })),
+  }));
+  return { title: 'Directory', pages, ratio: 0.75, extras: { pages: extrasPages, contents: [] } };
+}
+
+export const CROWD = { links: 5000, entries: 5000, pages: 40 };
+export const LONG_ADDRESS = 'https://archive.example.org/records/' + 'x'.repeat(100_000);
+
+/**
+ * CROWD.pages pages; page 1 holds CROWD.links page links in a grid and one
+ * link to a 100 KB address; the contents list has CROWD.entries entries,
+ * three levels deep, spread over the pages.
+ */
+export function crowdedBookOptions() {
+  const pages = Array.from({ length: CROWD.pages }, () => pagePicture(60, 80, []));
+  const extrasPages = pages.map(() => null);
+  const side = Math.ceil(Math.sqrt(CROWD.links));
+  extrasPages[1] = {
+    text: [],
+    links: [
+      ...Array.from({ length: CROWD.links }, (_, i) => ({
+        x: (i % side) / side, y: Math.floor(i / side) / side, w: 0.8 / side, h: 0.8 / side, page: 2 + (i % 30),
+      })),
+      { x: 0.4, y: 0.96, w: 0.2, h: 0.03, href: LONG_ADDRESS },
+    ],
+  };
+  const contents = Array.from({ length: CROWD.entries }, (_, i) => ({
+    title: `Entry ${i + 1}`, depth: i % 3, page: 1 + Math.floor((i * (CROWD.pages - 2)) / CROWD.entries),
+  }));
+  return { title: 'Crowded', pages, ratio: 0.75, extras: { pages: extrasPages, contents } };
+}

@@ -35,14 +35,22 @@ export function changedShare(a, b, rect) {
  * The bounding box (CSS pixels, device scale 1) of the pixels within `rect`
  * that show colour `rgb`, or null when none does.
  */
-export function colourBox(png, rgb, rect = { left: 0, top: 0, width: png.width, height: png.height }) {
+export function colourBox(png, rgb, rect) {
+  return pixelBox(png, (r, g, b) => [r, g, b].every((v, c) => Math.abs(v - rgb[c]) <= CHANNEL_TOLERANCE), rect);
+}
+
+/**
+ * The bounding box (CSS pixels, device scale 1) of the pixels within `rect`
+ * for whose red, green and blue `matches` is true, or null when none is.
+ */
+export function pixelBox(png, matches, rect = { left: 0, top: 0, width: png.width, height: png.height }) {
   let box = null;
   const right = Math.min(png.width, Math.ceil(rect.left + rect.width));
   const bottom = Math.min(png.height, Math.ceil(rect.top + rect.height));
   for (let y = Math.max(0, Math.floor(rect.top)); y < bottom; y++) {
     for (let x = Math.max(0, Math.floor(rect.left)); x < right; x++) {
       const i = (y * png.width + x) * 4;
-      if (rgb.every((v, c) => Math.abs(png.data[i + c] - v) <= CHANNEL_TOLERANCE)) {
+      if (matches(png.data[i], png.data[i + 1], png.data[i + 2])) {
         if (!box) box = { left: x, top: y, right: x + 1, bottom: y + 1 };
         box.left = Math.min(box.left, x);
         box.right = Math.max(box.right, x + 1);

@@ -16,11 +16,13 @@ export async function startHostEditor() {
   return {
     name: 'host',
     startBookEngine: startWebKit,
-    async open() {
-      const host = await launchTestHost();
+    /** `args`: files and folders named on the host's command line. */
+    async open({ args = [] } = {}) {
+      const host = await launchTestHost({ args });
       try {
         await host.waitForMainWindow({ timeout: 60_000 });
-        await host.waitFor(() => host.evaluate('main', () => !document.getElementById('welcome').hidden));
+        // Files named at launch may already have made pages.
+        if (args.length === 0) await host.waitFor(() => host.evaluate('main', () => !document.getElementById('welcome').hidden));
       } catch (error) {
         await host.close();
         throw error;
@@ -93,6 +95,12 @@ export async function startHostEditor() {
           await host.answerSaveDialog(path);
           const asked = await followedBy('save-dialog', trigger);
           return { shown: path, offered: asked.proposedName };
+        },
+        // As the window's close button: the window's delete event, which asks the page.
+        requestClose: () => host.closeWindow('main'),
+        async closedByItself() {
+          const exit = await host.waitForExit(60_000);
+          if (exit.code !== 0) throw new Error(`the host ended with ${JSON.stringify(exit)}`);
         },
         screenshot: () => decodePng(execFileSync('import', ['-window', String(xid), 'png:-'], { maxBuffer: 64 << 20 })),
         close: () => host.close(),

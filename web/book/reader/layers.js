@@ -1,19 +1,27 @@
-// Text and link layers over the pictures of pages made from PDFs: sized in
-// fractions of the page so that they follow every layout and zoom, placed
-// over a letterboxed picture, and each run of text stretched to the width
-// it has in the picture.
+// Layers over the pictures of pages made from PDFs (link hotspots, and the
+// text of a book that carries it): sized in fractions of the page so that
+// they follow every layout and zoom, and placed over a letterboxed picture
+// once a page comes near the pages on screen.
 
-// The font the runs are measured in (the stylesheet sets the same), and how
-// many pages either side of those on screen are made ready, so that a page
-// being turned into view is aligned already.
-var TEXT_FONT = 'sans-serif';
-var FIT_REACH = 2;
+// How many pages either side of those on screen are made ready, so that a
+// page being turned into view is in place already.
+var NEAR_REACH = 2;
 
-var HAS_LAYERS = bookEl ? bookEl.querySelector('.page__text, .page__links') !== null : false;
+var HAS_LAYERS = bookEl ? bookEl.querySelector('.page__links') !== null ||
+  document.getElementById('book-text') !== null : false;
 
-var fitStates = [];
-var measureContext = null;
+// Per page: null until first near, 'waiting' for its picture, or the
+// picture's box in the page in fractions of it.
+var pictureBoxes = [];
+var nearSteps = [];
 var fontPx = 0;
+
+// Runs `step(near)` whenever a page is near the pages on screen: `near.index`
+// is the page, `near.box` its picture's box ({ left, top, width, height } in
+// fractions of the page, and `ratio`, the picture's own).
+function whenNear(step) {
+  nearSteps.push(step);
+}
 
 // The book's font size is one page's height, so the layers size their
 // text in fractions of the page and follow every layout; the zoom scales
@@ -26,71 +34,53 @@ function sizeLayers() {
 }
 
 function fitAround(first, last) {
-  for (var i = Math.max(0, first - FIT_REACH); i <= Math.min(LAST, last + FIT_REACH); i++) fitPage(i);
+  for (var i = Math.max(0, first - NEAR_REACH); i <= Math.min(LAST, last + NEAR_REACH); i++) nearPage(i);
 }
 
-// Places page `index`'s layers over its picture, which a page of another
-// shape than the book's shows letterboxed, and stretches each run of text
-// to the width it has in the picture, so that selections and find
-// highlights lie over the words. Done once per page, when it is first
-// near the pages on screen, since it needs the picture's own size.
-function fitPage(index) {
-  if (fitStates[index]) return;
+function nearPage(index) {
+  var box = pictureBox(index);
+  if (box) runSteps(nearSteps, { index: index, box: box });
+}
+
+// Where page `index`'s picture lies in the page: a page of another shape
+// than the book's shows it letterboxed. Known once the picture is, and its
+// link layer is placed then; null until.
+function pictureBox(index) {
+  var box = pictureBoxes[index];
+  if (box && box !== 'waiting') return box;
+  if (box === 'waiting') return null;
   var pageEl = pageEls[index];
-  var layers = childrenWithClass(pageEl, 'page__text').concat(childrenWithClass(pageEl, 'page__links'));
   var img = pageEl.getElementsByTagName('img')[0];
-  if (!layers.length || !img) {
-    fitStates[index] = 'done';
-    return;
+  if (img && !(img.naturalWidth && img.naturalHeight) && !img.complete) {
+    pictureBoxes[index] = 'waiting';
+    var settled = function () {
+      pictureBoxes[index] = null;
+      nearPage(index);
+    };
+    img.addEventListener('load', settled);
+    img.addEventListener('error', settled);
+    return null;
   }
-  if (!img.naturalWidth || !img.naturalHeight) {
-    // A picture that failed keeps its layers on the whole page.
-    if (img.complete) { fitStates[index] = 'done'; return; }
-    fitStates[index] = 'waiting';
-    img.addEventListener('load', function () {
-      fitStates[index] = null;
-      fitPage(index);
-    });
-    return;
-  }
-  fitStates[index] = 'done';
-  var imageRatio = img.naturalWidth / img.naturalHeight;
+  // A picture that failed keeps its layers on the whole page.
+  var imageRatio = img && img.naturalWidth && img.naturalHeight ? img.naturalWidth / img.naturalHeight : PAGE_RATIO;
   var w = Math.min(1, imageRatio / PAGE_RATIO);
   var h = Math.min(1, PAGE_RATIO / imageRatio);
-  for (var i = 0; i < layers.length; i++) {
-    var style = layers[i].style;
-    style.left = (1 - w) * 50 + '%';
-    style.top = (1 - h) * 50 + '%';
-    style.width = w * 100 + '%';
-    style.height = h * 100 + '%';
-    style.fontSize = h + 'em';
-  }
-  var text = childrenWithClass(pageEl, 'page__text')[0];
-  if (text) stretchRuns(text, imageRatio);
+  box = { left: (1 - w) / 2, top: (1 - h) / 2, width: w, height: h, ratio: imageRatio };
+  pictureBoxes[index] = box;
+  var links = childrenWithClass(pageEl, 'page__links');
+  for (var i = 0; i < links.length; i++) placeLayer(links[i], box);
+  return box;
 }
 
-function stretchRuns(layer, imageRatio) {
-  var runs = layer.children;
-  for (var i = 0; i < runs.length; i++) {
-    var run = runs[i];
-    var width = parseFloat(run.getAttribute('data-w'));
-    var size = parseFloat(run.style.fontSize);
-    var natural = emWidth(run.textContent.replace(/\s+$/, ''));
-    if (width > 0 && size > 0 && natural > 0) {
-      run.style.transform = 'scaleX(' + (width * imageRatio / (size * natural)) + ')';
-    }
-  }
-}
-
-// The width of `text` in ems of the layers' font.
-function emWidth(text) {
-  if (!measureContext) {
-    var canvas = document.createElement('canvas');
-    measureContext = canvas.getContext ? canvas.getContext('2d') : null;
-    if (!measureContext) return 0;
-    measureContext.font = '100px ' + TEXT_FONT;
-  }
-  return measureContext.measureText(text).width / 100;
+// A layer's font size is its picture's height, so that its contents are
+// sized in fractions of the picture.
+function placeLayer(layer, box) {
+  var style = layer.style;
+  style.left = box.left * 100 + '%';
+  style.top = box.top * 100 + '%';
+  style.width = box.width * 100 + '%';
+  style.height = box.height * 100 + '%';
+  style.fontSize = box.height + 'em';
 }
 
 if (HAS_LAYERS) {

@@ -87,6 +87,33 @@ function endAside(event, cancelled) {
   }
 }
 
+// A page's links are one stop for Tab, however many there are (the
+// generator leaves all but the first out of the order): the up and down
+// arrows move among them, and the stop follows the focus, so that Tab comes
+// back to the link last used. Left and right still turn the page.
+function onLinkKey(event) {
+  var link = closestWithClass(event.target, 'page__link');
+  var key = event.key;
+  var step = key === 'ArrowDown' || key === 'Down' ? 1 : key === 'ArrowUp' || key === 'Up' ? -1 : 0;
+  if (!link || !step) return false;
+  var group = childrenWithClass(link.parentNode, 'page__link');
+  group[(group.indexOf(link) + step + group.length) % group.length].focus();
+  event.preventDefault();
+  return true;
+}
+
+function moveLinkStop(event) {
+  var link = event.target;
+  if (!link.classList || !link.classList.contains('page__link')) return;
+  var stop = link.parentNode.querySelector('.page__link:not([tabindex])');
+  if (stop === link) return;
+  if (stop) stop.setAttribute('tabindex', '-1');
+  link.removeAttribute('tabindex');
+}
+
 whenStarted(function () {
   document.addEventListener('click', onLinkClick, true);
+  document.addEventListener('focusin', moveLinkStop);
 });
+
+whenKey(onLinkKey);

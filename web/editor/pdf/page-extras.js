@@ -54,6 +54,9 @@ function point(m, x, y) {
  */
 export function textRuns(content, viewport) {
   const { width, height, transform } = viewport;
+  // An item's width is in the page's own units; the viewport's transform
+  // carries both its scale and the page's /UserUnit.
+  const unit = Math.hypot(transform[0], transform[1]);
   const vertical = (item) => content.styles?.[item.fontName]?.vertical;
   const runs = [];
   let run = null;
@@ -68,7 +71,7 @@ export function textRuns(content, viewport) {
     const m = multiply(transform, item.transform);
     const size = Math.hypot(m[2], m[3]);
     const upright = m[0] > 0 && m[3] < 0 && Math.abs(m[1]) <= m[0] * 0.02;
-    const advance = item.width * viewport.scale;
+    const advance = item.width * unit;
     if (str.trim() === '' || !upright || !(size > 0) || !(advance > 0) || vertical(item)) {
       if (item.hasEOL || (str.trim() !== '' && run)) close();
       continue;

@@ -2,8 +2,13 @@
 // comes back in page order. Pure: Node's tests drive it with stand-in
 // renderers.
 
-function pageFailure(pageNumber, error) {
-  return Object.assign(new Error(`page ${pageNumber}: ${error?.message ?? error}`), { cause: error });
+/** A page that could not be drawn; the file opened. */
+export class PageFailed extends Error {
+  constructor(pageNumber, error) {
+    super(`page ${pageNumber}: ${error?.message ?? error}`, { cause: error });
+    this.name = 'PageFailed';
+    this.pageNumber = pageNumber;
+  }
 }
 
 /**
@@ -41,7 +46,7 @@ export function renderInOrder({ pageCount, first, helpers = [], open, perRendere
           }
           onProgress?.(Math.min(finished + 1, pageCount), pageCount);
           feed(renderer);
-        }, (error) => fail(pageFailure(pageNumber, error)));
+        }, (error) => fail(new PageFailed(pageNumber, error)));
       }
     };
     onProgress?.(1, pageCount);

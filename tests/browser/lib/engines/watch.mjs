@@ -1,8 +1,9 @@
 // What every engine's driver injects at document start, in every frame, so
-// that the shared book checks can read the same things everywhere: errors
-// and content-policy violations, the engine instance, sound plays, and, in a
-// page that frames a book, the book's state and the messages and keys the
-// page itself receives, and how many keys it has handled.
+// that the shared book checks and the benchmarks can read the same things
+// everywhere: errors and content-policy violations, the engine instance,
+// sound plays, when the book showed, and, in a page that frames a book, the
+// book's state and the messages and keys the page itself receives, and how
+// many keys it has handled.
 import { CAPTURE_ENGINE } from '../book-files.mjs';
 
 export const WATCH_BOOK = () => {
@@ -26,6 +27,19 @@ export const WATCH_BOOK = () => {
       if (framed()) report();
     }, true);
   }
+  // When the book was shown, and when each text layer was complete, for
+  // the benchmarks.
+  log.readyAt = null;
+  log.layersDone = [];
+  new MutationObserver((records) => {
+    const now = performance.now();
+    for (const { target } of records) {
+      if (target === document.body && !log.readyAt && target.classList.contains('is-ready')) log.readyAt = now;
+      if (target.classList.contains('page__text') && !target.hasAttribute('aria-busy')) {
+        log.layersDone.push({ page: target.getAttribute('aria-label'), at: now });
+      }
+    }
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class', 'aria-busy'] });
   const consoleError = console.error;
   console.error = function (...args) {
     log.errors.push(args.map(String).join(' '));
