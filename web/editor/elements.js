@@ -21,6 +21,8 @@ export const el = {
   reset: byId('reset'),
 
   title: byId('title'),
+  readerTools: byId('reader-tools'),
+  toolsOn: byId('tools-on'),
   cover: byId('cover'),
   sumPages: byId('sum-pages'),
   sumCover: byId('sum-cover'),

@@ -42,13 +42,23 @@ function toggleOnEnter(event) {
   event.target.click();
 }
 
+/** The reader tools' summary: how many are on, seen while their group is closed. */
+export function showToolsOn() {
+  const on = el.readerTools.querySelectorAll('.switch__input:checked').length;
+  el.toolsOn.textContent = on > 0 ? `${on} on` : '';
+}
+
 /** Sets every switch to its option's initial state; `onChange(id)` runs on each change by the user. */
 export function bindOptions(onChange) {
   for (const option of BOOK_OPTIONS) {
     const input = switches.get(option.id);
     input.defaultChecked = option.initial;
     input.checked = option.initial;
-    input.addEventListener('change', () => onChange(option.id));
+    input.addEventListener('change', () => {
+      showToolsOn();
+      onChange(option.id);
+    });
     input.addEventListener('keydown', toggleOnEnter);
   }
+  showToolsOn();
 }

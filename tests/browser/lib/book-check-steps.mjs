@@ -3,18 +3,13 @@
 // and using the controls' panels.
 import assert from 'node:assert/strict';
 import { changedShare } from './pixels.mjs';
+import { until } from './until.mjs';
 
 const AT_REST_SHARE = 0.002;
 
-export async function until(fn, what, timeout = 15000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await fn();
-    if (value) return value;
-    if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
+/** The same box, once there is one: a page's layers are laid out as it nears the screen. */
+export const shownBoxWhenThere = (p, selector, text = null) =>
+  until(() => shownBox(p, selector, text), `${selector} on a page shown`);
 
 /** The client box of the first element matching `selector` (and starting with `text`) whose page is shown. */
 export const shownBox = (p, selector, text = null) => p.evaluate(({ selector, text }) => {

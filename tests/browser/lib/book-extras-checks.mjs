@@ -16,7 +16,10 @@ import {
   BOXES, CONTENTS, CROWD, crowdedBookOptions, denseBookOptions, extrasBookOptions, HOSTILE, LONG_ADDRESS, WEB_LINK, WORD,
 } from './extras-book.mjs';
 import { changedShare, colourBox } from './pixels.mjs';
-import { assertOver, focused, pressControl, sameAsOpenedAt, shownBox, stageBox, until, zoomFully } from './book-check-steps.mjs';
+import {
+  assertOver, focused, pressControl, sameAsOpenedAt, shownBox, shownBoxWhenThere, stageBox, zoomFully,
+} from './book-check-steps.mjs';
+import { until } from './until.mjs';
 
 /** Writes the books with what PDFs carry into `folder`; returns their file:// URLs by name. */
 export async function writeExtrasBooks(folder) {
@@ -63,10 +66,14 @@ export const BOOKS = {
  * In a book: what it keeps from its PDFs, read from its document: per page
  * the link hotspots' addresses and the text it carries (which the reader
  * lays over the pages near those on screen), the web links' target and rel,
- * the contents list, every address in it, its scripts and event attributes.
+ * the contents list (opened to read it), every address in it, its scripts
+ * and event attributes.
  */
 export function readBookExtras() {
   const pages = [...document.querySelectorAll('#book .page')];
+  // The contents list draws its entries once it is open; a short one, all of them.
+  const contentsButton = document.getElementById('contents');
+  if (contentsButton && document.getElementById('contents-list').hidden) contentsButton.click();
   const runs = JSON.parse(document.getElementById('book-text')?.textContent ?? '[]');
   return {
     links: pages.map((page) => [...page.querySelectorAll('a.page__link')].map((a) => a.getAttribute('href'))),
@@ -113,7 +120,7 @@ export const EXTRAS_CHECKS = [
     async run({ open, book }) {
       const p = await open(book, { at: BOOKS[book].web.at });
       const label = await p.label();
-      const link = await shownBox(p, `.page__link[href="${WEB_LINK}"]`);
+      const link = await shownBoxWhenThere(p, `.page__link[href="${WEB_LINK}"]`);
       await p.pointer('mouse', p.tapSteps(link.x, link.y));
       const opened = await until(async () => { const list = await p.popups(); return list.length ? list : null; }, 'a new tab');
       assert.deepEqual(opened.map((tab) => tab.url), [WEB_LINK]);
@@ -135,7 +142,7 @@ export const EXTRAS_CHECKS = [
       // A frame may refuse to change its address, so it can still name the
       // page the link leads to: the link must turn there all the same.
       await p.evaluate((hash) => history.replaceState(null, '', hash), link.href);
-      const box = await shownBox(p, `.page__link[href="${link.href}"]`);
+      const box = await shownBoxWhenThere(p, `.page__link[href="${link.href}"]`);
       await p.pointer(kind, p.tapSteps(box.x, box.y));
       await p.waitFor((text) => document.getElementById('indicator').textContent === text, link.label, `the turn to ${link.href}`);
       if (kind === 'mouse') await p.parkMouse();

@@ -575,7 +575,9 @@ const CHECKS = [
         await editor.choose(() => editor.click('#pick-files'), [
           await files.put('a quick.pdf', makePdf([LETTER])), await files.put('slow.pdf', slowPdf()), await files.put('z.png', png(10, 10)),
         ]);
-        await editor.waitFor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1', null, 'the slow page');
+        // The overlay keeps its last words while hidden: it must show them again.
+        await editor.waitFor(() => !document.getElementById('busy').hidden
+          && document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1', null, 'the slow page');
         await editor.click('#busy-cancel');
       });
       assert.deepEqual(await editor.status(), { text: 'Import cancelled.', kind: 'plain', shown: true });
@@ -864,7 +866,9 @@ const CHECKS = [
       const startSlow = async () => {
         await editor.evaluate(watchBatchEnd);
         await editor.choose(() => editor.click('#add-more'), [slow]);
-        await editor.waitFor(() => document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1', null, 'the slow page');
+        // The overlay keeps its last words while hidden: it must show them again.
+        await editor.waitFor(() => !document.getElementById('busy').hidden
+          && document.getElementById('busy-detail').textContent === 'slow.pdf · page 1 of 1', null, 'the slow page');
       };
       const inside = () => editor.evaluate(() => ({
         focus: document.activeElement?.id ?? '',

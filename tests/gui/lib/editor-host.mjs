@@ -75,9 +75,10 @@ export async function startHostEditor() {
             const r = element.getBoundingClientRect();
             return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
           }, selector);
-          // Then the pointer moves off to a corner, as a hand does, so that
-          // no hover or tooltip stays over what the checks read on screen.
-          await sendInput('clicks', 1, ['mousemove', '--window', xid, ...at, 'click', 1, 'mousemove', '--window', xid, 1, 1]);
+          // Then the pointer moves off to the screen's corner, as a hand does,
+          // so that no hover or tooltip stays over what the checks read on
+          // screen; by the screen, since the click may have closed the window.
+          await sendInput('clicks', 1, ['mousemove', '--window', xid, ...at, 'click', 1, 'mousemove', 1, 1]);
         },
         press: (key, modifiers = []) => sendInput('keys', 1,
           ['key', '--clearmodifiers', xKeyName(key, modifiers)]),
