@@ -48,16 +48,16 @@ export function bookCsp(options = {}) {
 
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy, extras, fullScreen, overview, goToPage }) as one string; the
- * same options always give the same text. `extras` adds what the pages' PDFs
- * had (text, links, contents); `overview` is each page's small picture (or
- * true for the pages themselves). A book without them is exactly the plain
- * document.
+ * poweredBy, extras, fullScreen, overview, goToPage, rightToLeft }) as one
+ * string; the same options always give the same text. `extras` adds what the
+ * pages' PDFs had (text, links, contents); `overview` is each page's small
+ * picture (or true for the pages themselves); `rightToLeft` makes a book that reads from
+ * right to left. A book without them is exactly the plain document.
  */
 export function buildBookDocument(options) {
   const {
     title, pages, ratio, sound = false, poweredBy = true, extras = null,
-    fullScreen = false, overview = false, goToPage = false,
+    fullScreen = false, overview = false, goToPage = false, rightToLeft = false,
   } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
@@ -96,7 +96,9 @@ export function buildBookDocument(options) {
       '" src="', pages[i], '">', withExtras ? linkLayer(extraPages[i]?.links, count, alt) : '', '</div>',
     );
   }
-  out.push('\n</div>\n</div>\n</main>\n<nav class="controls">\n');
+  // The controls of a right-to-left book run from right to left, and their
+  // arrows point the way it reads.
+  out.push('\n</div>\n</div>\n</main>\n<nav class="controls"', rightToLeft ? ' dir="rtl"' : '', '>\n');
   if (overview) out.push(OVERVIEW_BUTTON, '\n');
   if (contents.length) out.push(CONTENTS_BUTTON, '\n');
   if (tools.text) out.push(SEARCH_BUTTON, '\n');

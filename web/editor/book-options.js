@@ -37,6 +37,7 @@ export const BOOK_OPTIONS = [
     estimate: MEASURED },
   { id: 'go-to-page', initial: false, key: 'goToPage', estimate: MEASURED },
   { id: 'full-screen', initial: false, key: 'fullScreen', estimate: MEASURED },
+  { id: 'right-to-left', initial: false, key: 'rightToLeft', estimate: MEASURED },
 ];
 
 // The generator's option for `option` while it is on.

@@ -135,6 +135,7 @@ export const EXTRAS_CHECKS = [
     name: 'a page link turns to its page, even when the address already names it',
     books: ['extras', 'pdf'],
     kinds: ['mouse', 'touch'],
+    directions: ['ltr', 'rtl'],
     async run({ open, book, kind }) {
       const { link } = BOOKS[book];
       const p = await open(book, { at: link.at });
@@ -156,6 +157,7 @@ export const EXTRAS_CHECKS = [
   {
     name: 'the contents list works from the keyboard and turns to an entry\'s page',
     books: ['extras', 'pdf'],
+    directions: ['ltr', 'rtl'],
     async run({ open, book }) {
       const { entry } = BOOKS[book];
       const p = await open(book);
@@ -237,6 +239,7 @@ export const EXTRAS_CHECKS = [
   },
   {
     name: 'hotspots lie over their picture at 1× and 4×, letterboxed pages too',
+    directions: ['ltr', 'rtl'],
     async run({ open }) {
       // The mouse is parked first: a hotspot under it shows its hover cue.
       const shown = async (p) => {
