@@ -267,3 +267,19 @@ test('sound defaults to off and the credit to on', () => {
   assert.ok(!doc.includes('id="mute"') && !doc.includes('FLIP_SOUND_B64'));
   assert.ok(doc.includes('class="loader__brand"'));
 });
+
+test('a right-to-left book is the plain one with its controls marked, its direction\'s style and reader, and their hash', () => {
+  const plain = book({ sound: true });
+  assert.equal(book({ sound: true, rightToLeft: false }), plain, 'off is the plain book, byte for byte');
+  const rtl = book({ sound: true, rightToLeft: true });
+  const direction = READER_PARTS.find((part) => part.option === 'rightToLeft');
+  const rtlReader = readerScript(READER_PARTS, { rightToLeft: true });
+  assert.match(rtlReader, /^ {2}RIGHT_TO_LEFT = true;$/m);
+  const expected = plain
+    .replace(policyHashes(plain), () => policyHashes(rtl))
+    .replace('</style>', () => breakStyleEndTags(direction.style) + '</style>')
+    .replace('<nav class="controls">', () => '<nav class="controls" dir="rtl">')
+    .replace(breakScriptEndTags(READER_SCRIPT), () => breakScriptEndTags(rtlReader));
+  assert.equal(rtl, expected);
+  assert.notEqual(policyHashes(rtl), policyHashes(plain));
+});

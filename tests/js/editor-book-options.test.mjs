@@ -20,16 +20,17 @@ const TOOLS = ['page-overview', 'go-to-page', 'full-screen'];
 test('a new editor has the credit on and every other option off', () => {
   assert.deepEqual(initialStates(), {
     sound: false, phone: false, 'powered-by': true, 'pdf-extras': false,
-    'page-overview': false, 'go-to-page': false, 'full-screen': false,
+    'page-overview': false, 'go-to-page': false, 'full-screen': false, 'right-to-left': false,
   });
   assert.equal(new Set(BOOK_OPTIONS.map((option) => option.id)).size, BOOK_OPTIONS.length);
 });
 
 test('the generator gets each option by its key; extras and thumbnails only while their switch is on', () => {
   const cases = [
-    [{}, { sound: false, poweredBy: false, goToPage: false, fullScreen: false }],
+    [{}, { sound: false, poweredBy: false, goToPage: false, fullScreen: false, rightToLeft: false }],
     [{ sound: true, 'powered-by': true, phone: true, 'go-to-page': true, 'full-screen': true },
-      { sound: true, poweredBy: true, goToPage: true, fullScreen: true }],
+      { sound: true, poweredBy: true, goToPage: true, fullScreen: true, rightToLeft: false }],
+    [{ 'right-to-left': true }, { sound: false, poweredBy: false, goToPage: false, fullScreen: false, rightToLeft: true }],
   ];
   for (const [on, expected] of cases) assert.deepEqual(generatorOptions(states(on), withText), expected);
   const { extras } = generatorOptions(states({ 'pdf-extras': true }), withText);
@@ -63,6 +64,6 @@ test('the sound adds its fixed share, phones make the estimate an upper bound, t
   assert.equal(estimateIsUpperBound(states({ phone: true })), true);
   assert.deepEqual(BOOK_OPTIONS.map(({ id }) => [id, changesEstimate(id)]), [
     ['sound', true], ['phone', true], ['powered-by', false], ['pdf-extras', true],
-    ['page-overview', true], ['go-to-page', true], ['full-screen', true],
+    ['page-overview', true], ['go-to-page', true], ['full-screen', true], ['right-to-left', true],
   ]);
 });

@@ -14,6 +14,7 @@ const DESCRIBED_AS = {
   'page-overview': 'an overview of all pages',
   'go-to-page': 'going to a page by its number',
   'full-screen': 'full screen',
+  'right-to-left': 'pages that turn from right to left',
 };
 
 test('the metainfo names every book option of the editor', () => {

@@ -49,17 +49,18 @@ export function bookCsp(options = {}) {
 
 /**
  * Returns the whole book document for `options` ({ title, pages, ratio, sound,
- * poweredBy, extras, fullScreen, overview, goToPage, record }) as one string;
- * the same options always give the same text. `extras` adds what the pages'
- * PDFs had (text, links, contents); `overview` is each page's small picture
- * (or true for the pages themselves); `record` is what the editor keeps in
- * the book to open it again (record.js). A book without them is exactly the
- * plain document.
+ * poweredBy, extras, fullScreen, overview, goToPage, rightToLeft, record })
+ * as one string; the same options always give the same text. `extras` adds
+ * what the pages' PDFs had (text, links, contents); `overview` is each
+ * page's small picture (or true for the pages themselves); `rightToLeft`
+ * makes a book that reads from right to left; `record` is what the editor
+ * keeps in the book to open it again (record.js). A book without them is
+ * exactly the plain document.
  */
 export function buildBookDocument(options) {
   const {
     title, pages, ratio, sound = false, poweredBy = true, extras = null,
-    fullScreen = false, overview = false, goToPage = false, record = null,
+    fullScreen = false, overview = false, goToPage = false, rightToLeft = false, record = null,
   } = options;
   const count = pages.length;
   const withExtras = hasExtras(extras, count);
@@ -99,7 +100,9 @@ export function buildBookDocument(options) {
       '" src="', pages[i], '">', withExtras ? linkLayer(extraPages[i]?.links, count, alt) : '', '</div>',
     );
   }
-  out.push('\n</div>\n</div>\n</main>\n<nav class="controls">\n');
+  // The controls of a right-to-left book run from right to left, and their
+  // arrows point the way it reads.
+  out.push('\n</div>\n</div>\n</main>\n<nav class="controls"', rightToLeft ? ' dir="rtl"' : '', '>\n');
   if (overview) out.push(OVERVIEW_BUTTON, '\n');
   if (contents.length) out.push(CONTENTS_BUTTON, '\n');
   if (tools.text) out.push(SEARCH_BUTTON, '\n');

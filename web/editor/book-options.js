@@ -48,6 +48,8 @@ export const BOOK_OPTIONS = [
     estimate: MEASURED, shows: '#overview-panel' },
   { id: 'go-to-page', initial: false, key: 'goToPage', estimate: MEASURED, shows: '#goto' },
   { id: 'full-screen', initial: false, key: 'fullScreen', estimate: MEASURED, shows: '#fullscreen' },
+  // Its book shows it in no id or class of its own, so the record keeps it.
+  { id: 'right-to-left', initial: false, key: 'rightToLeft', estimate: MEASURED },
 ];
 
 // The generator's option for `option` while it is on.

@@ -5,17 +5,25 @@
 // once per kind, and touch only where the engine can send touch input.
 // Visual outcomes (a fold left on the page, a turn, a zoom) are judged on
 // screenshots, not only on the engine's state.
+// A check that names both directions also runs on right-to-left editions of
+// its books, with its input mirrored: it is written left to right, places
+// the pointer with the book box's x(share, px), which mirrors about the
+// book's middle, and its arrow keys swap. Pages, labels and addresses count
+// in reading order either way, so what it expects stays the same.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bookFolder } from './book-files.mjs';
+import { bookFolder, HUES } from './book-files.mjs';
 import { EXTRAS_CHECKS, writeExtrasBooks } from './book-extras-checks.mjs';
+import { extrasBookOptions } from './extras-book.mjs';
 import { TOOLS_CHECKS, writeToolsBooks } from './book-tools-checks.mjs';
 import { TEXT_CHECKS } from './book-text-checks.mjs';
-import { changedShare, decodePng } from './pixels.mjs';
+import { changedShare, colourBox, decodePng, meanBrightness } from './pixels.mjs';
 import { until } from './until.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 const TOUCH_ENGINES = ['chromium', 'firefox'];
+export const BOTH_WAYS = ['ltr', 'rtl'];
+const MIRRORED_KEYS = { ArrowRight: 'ArrowLeft', ArrowLeft: 'ArrowRight' };
 
 const VIEWPORT = { width: 1280, height: 800 };
 const WAIT_MS = 15000;
@@ -28,26 +36,38 @@ const AT_REST_SHARE = 0.002;
 // long enough to be overtaken; a page of someone's own that frames the
 // first, below a heading; two books with text, links and contents
 // (book-extras-checks.mjs); and books with the reader's tools
-// (book-tools-checks.mjs).
+// (book-tools-checks.mjs). The first five have right-to-left editions
+// too, named with "-rtl".
 const FRAME_TOP = 60;
-async function writeBooks() {
-  const folder = bookFolder();
-  const book = folder.write('book.html', { pageCount: 8, sound: true });
-  const odd = folder.write('odd.html', { pageCount: 7, sound: true });
-  const long = folder.write('long.html', { pageCount: 40 });
-  const framed = folder.writeRaw('framed.html', `<!DOCTYPE html>
+const framePage = (book) => `<!DOCTYPE html>
 <html lang="en"><body style="margin:0;background:#fff">
 <h1 style="margin:0;height:${FRAME_TOP}px;font:24px sans-serif">Someone's page</h1>
 <iframe src="${book}" title="Book" style="display:block;border:0;width:100vw;height:calc(100vh - ${FRAME_TOP}px)"></iframe>
-</body></html>`);
-  return { folder, urls: { book, odd, long, framed, ...await writeExtrasBooks(folder), ...writeToolsBooks(folder) } };
+</body></html>`;
+async function writeBooks() {
+  const folder = bookFolder();
+  const urls = await writeExtrasBooks(folder);
+  const made = { book: { pageCount: 8, sound: true }, odd: { pageCount: 7, sound: true }, long: { pageCount: 40 },
+    extras: extrasBookOptions() };
+  for (const [name, options] of Object.entries(made)) {
+    urls[name] ??= folder.write(`${name}.html`, options);
+    urls[rtlName(name)] = folder.write(`${rtlName(name)}.html`, { ...options, rightToLeft: true });
+  }
+  urls.framed = folder.writeRaw('framed.html', framePage(urls.book));
+  urls[rtlName('framed')] = folder.writeRaw('framed-rtl.html', framePage(urls[rtlName('book')]));
+  return { folder, urls: { ...urls, ...writeToolsBooks(folder) } };
 }
 
-// Wraps an engine's page with the steps the checks share.
-function bookPage(page, url) {
+const rtlName = (name) => `${name}-rtl`;
+
+// Wraps an engine's page with the steps the checks share; `rtl` mirrors
+// the input of a check written left to right.
+function bookPage(page, url, rtl = false) {
   const p = {
     ...page,
     url,
+    rtl,
+    press: (key, modifiers) => page.press(rtl ? MIRRORED_KEYS[key] ?? key : key, modifiers),
     waitFor: (fn, arg, what, timeout = WAIT_MS) => until(() => page.evaluate(fn, arg), what, { timeout, interval: 50 }),
     ready: () => p.waitFor(() => document.body.classList.contains('is-ready') && Boolean(window.__flip) &&
       getComputedStyle(document.querySelector('.stage')).transform === 'none' &&
@@ -65,10 +85,18 @@ function bookPage(page, url) {
     label: () => page.evaluate(() => document.getElementById('indicator').textContent),
     state: () => page.evaluate(() => window.__flip.getState()),
     log: () => page.evaluate(() => window.__book),
-    box: () => page.evaluate(() => {
-      const r = document.getElementById('book').getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height, spine: r.left + r.width / 2 };
-    }),
+    // The book's box; x(share, px) is `share` of its width and `px` more
+    // from its left edge, or from its right edge leftwards in a mirrored
+    // check, and half(side) the box of its left or right half, likewise.
+    async box() {
+      const b = await page.evaluate(() => {
+        const r = document.getElementById('book').getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height, spine: r.left + r.width / 2 };
+      });
+      const x = (share, px = 0) => (rtl ? b.left + b.width * (1 - share) - px : b.left + b.width * share + px);
+      const half = (side) => ({ ...b, left: x(side === 'left' ? 0.25 : 0.75) - b.width / 4, width: b.width / 2 });
+      return { ...b, x, half };
+    },
     // A screenshot once the picture holds still: the window may show a
     // frame or two late.
     async shot() {
@@ -133,8 +161,8 @@ function bookPage(page, url) {
     // The engine shows its corner peek under a hovering mouse.
     async peeks(side) {
       const b = await p.box();
-      const x = side === 'right' ? b.left + b.width - 12 : b.left + 12;
-      await page.pointer('mouse', [{ type: 'move', x: x - 30, y: b.top + 40 }, { type: 'move', x, y: b.top + 12 }]);
+      const [share, px] = side === 'right' ? [1, -12] : [0, 12];
+      await page.pointer('mouse', [{ type: 'move', x: b.x(share, px - 30), y: b.top + 40 }, { type: 'move', x: b.x(share, px), y: b.top + 12 }]);
       try {
         await p.waitFor(() => window.__flip.getState() === 'fold_corner', null, 'the corner peek', 3000);
         return true;
@@ -176,39 +204,40 @@ const NO_TURN_GESTURES = [
   {
     name: 'a swipe right at the cover',
     url: 'book', at: 0, label: 'Cover', peek: 'right',
-    gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.65, b.top + b.height * 0.7], [b.left + b.width * 0.65 + 260, b.top + b.height * 0.7]),
+    gesture: (p, kind, b) => p.drag(kind, [b.x(0.65), b.top + b.height * 0.7], [b.x(0.65, 260), b.top + b.height * 0.7]),
   },
   {
     name: 'a swipe left at the back cover',
     url: 'book', at: 7, label: 'Back cover', peek: 'left',
-    gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.35, b.top + b.height * 0.7], [b.left + b.width * 0.35 - 260, b.top + b.height * 0.7]),
+    gesture: (p, kind, b) => p.drag(kind, [b.x(0.35), b.top + b.height * 0.7], [b.x(0.35, -260), b.top + b.height * 0.7]),
   },
   {
     name: 'a swipe left on the last spread',
     url: 'odd', at: 5, label: '5-6/6', peek: 'left',
-    gesture: (p, kind, b) => p.drag(kind, [b.left + b.width * 0.85, b.top + b.height * 0.7], [b.left + b.width * 0.85 - 260, b.top + b.height * 0.7]),
+    gesture: (p, kind, b) => p.drag(kind, [b.x(0.85), b.top + b.height * 0.7], [b.x(0.85, -260), b.top + b.height * 0.7]),
   },
   {
     // A finger lifts where it last touched, so this is the mouse's alone.
     name: 'a press and a release 260 px to the right with no move between, at the cover',
     url: 'book', at: 0, label: 'Cover', peek: 'right', kinds: ['mouse'],
     gesture: (p, kind, b) => p.pointer(kind, [
-      { type: 'down', x: b.left + b.width * 0.65, y: b.top + b.height * 0.7 },
-      { type: 'up', x: b.left + b.width * 0.65 + 260, y: b.top + b.height * 0.7 },
+      { type: 'down', x: b.x(0.65), y: b.top + b.height * 0.7 },
+      { type: 'up', x: b.x(0.65, 260), y: b.top + b.height * 0.7 },
     ]),
   },
   {
     name: 'a tap that slid 7 px toward no page',
     url: 'book', at: 0, label: 'Cover', peek: 'right',
-    gesture: (p, kind, b) => p.pointer(kind, p.tapSteps(b.left + b.width * 0.25, b.top + b.height * 0.5, 7)),
+    gesture: (p, kind, b) => p.pointer(kind, p.tapSteps(b.x(0.25), b.top + b.height * 0.5, b.x(0, 7) - b.x(0))),
   },
   {
     name: 'a double tap whose first tap slid 7 px, then Escape',
     url: 'book', at: 1, label: '1-2/6', peek: 'right',
     async gesture(p, kind, b) {
-      const x = b.left + b.width * 0.75;
+      const x = b.x(0.75);
       const y = b.top + b.height * 0.5;
-      await p.pointer(kind, [...p.tapSteps(x, y, 7), ...p.tapSteps(x + 7, y)]);
+      const slide = b.x(0, 7) - b.x(0);
+      await p.pointer(kind, [...p.tapSteps(x, y, slide), ...p.tapSteps(x + slide, y)]);
       try {
         await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the double tap to zoom', 5000);
       } catch {
@@ -225,6 +254,7 @@ const NO_TURN_GESTURES = [
 const CHECKS = [
   {
     name: 'opens from file:// and turns with its sound, with no console error, request or policy violation',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book');
       assert.equal(await p.evaluate(() => location.protocol), 'file:');
@@ -241,6 +271,7 @@ const CHECKS = [
   },
   {
     name: 'the arrow keys turn both ways',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book');
       await p.turnTo(['ArrowRight'], '1-2/6');
@@ -250,6 +281,7 @@ const CHECKS = [
   },
   {
     name: 'Home, End, PageUp, PageDown, Space and Shift+Space turn',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book');
       for (const [key, label] of [
@@ -265,17 +297,23 @@ const CHECKS = [
     },
   },
   {
+    // By where they are: the one right of the page number goes forward,
+    // and in a right-to-left book the one left of it.
     name: 'the buttons turn under the mouse',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book');
-      const centre = (id) => p.evaluate((name) => {
-        const r = document.getElementById(name).getBoundingClientRect();
+      const side = (right) => (p.rtl ? !right : right);
+      const centre = (right) => p.evaluate((onRight) => {
+        const middle = document.getElementById('indicator').getBoundingClientRect();
+        const r = [...document.querySelectorAll('#prev, #next')].map((button) => button.getBoundingClientRect())
+          .find((box) => (box.left > middle.right) === onRight);
         return [r.left + r.width / 2, r.top + r.height / 2];
-      }, id);
-      for (const [id, label] of [['next', '1-2/6'], ['next', '3-4/6'], ['prev', '1-2/6']]) {
-        const [x, y] = await centre(id);
+      }, right);
+      for (const [right, label] of [[true, '1-2/6'], [true, '3-4/6'], [false, '1-2/6']]) {
+        const [x, y] = await centre(side(right));
         await p.pointer('mouse', p.tapSteps(x, y));
-        await p.waitFor((text) => document.getElementById('indicator').textContent === text, label, `"${label}" after ${id}`);
+        await p.waitFor((text) => document.getElementById('indicator').textContent === text, label, `"${label}" after a click at ${x}`);
         await p.waitFor(() => window.__flip.getState() === 'read', null, 'the turn to end');
       }
     },
@@ -283,23 +321,81 @@ const CHECKS = [
   {
     name: 'a tap on either half turns that way',
     kinds: ['mouse', 'touch'],
+    directions: BOTH_WAYS,
     async run({ open, kind }) {
       const p = await open('book');
       const b = await p.box();
-      await p.pointer(kind, p.tapSteps(b.left + b.width * 0.75, b.top + b.height / 2));
+      await p.pointer(kind, p.tapSteps(b.x(0.75), b.top + b.height / 2));
       await p.waitFor(() => document.getElementById('indicator').textContent === '1-2/6', null, 'a turn forward');
       await p.waitFor(() => window.__flip.getState() === 'read', null, 'the turn to end');
-      await p.pointer(kind, p.tapSteps(b.left + b.width * 0.25, b.top + b.height / 2));
+      await p.pointer(kind, p.tapSteps(b.x(0.25), b.top + b.height / 2));
       await p.waitFor(() => document.getElementById('indicator').textContent === 'Cover', null, 'a turn back');
     },
   },
   {
+    // A right-to-left book shows all of this mirrored: the cover left of
+    // the spine, page 1 right of it, and a forward turn lifting the left page.
+    name: 'the cover lies right of the spine, page 1 left of it, and a forward turn lifts the right-hand page, by hand and by key',
+    directions: BOTH_WAYS,
+    async run({ open }) {
+      const p = await open('book');
+      const b = await p.box();
+      const [left, right] = [b.half('left'), b.half('right')];
+      const lies = (shot, page, half, what) => {
+        assert.ok(colourBox(shot, HUES[page], half), `${what}: page ${page} lies on that side`);
+        const other = half === left ? right : left;
+        assert.equal(colourBox(shot, HUES[page], other), null, `${what}: page ${page} lies on that side alone`);
+      };
+      let shot = await p.shot();
+      lies(shot, 0, right, 'at the cover');
+      // The way back is dimmed at the cover: the button on the left.
+      const buttons = await p.evaluate(() => [...document.querySelectorAll('#prev, #next')].map((button) => {
+        const r = button.getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      }).sort((a, c) => a.left - c.left));
+      const [dimLeft, dimRight] = buttons.map((box) => meanBrightness(shot, box));
+      assert.ok(p.rtl ? dimRight < dimLeft : dimLeft < dimRight, `the dimmed button is on the ${p.rtl ? 'right' : 'left'}: ${dimLeft} ${dimRight}`);
+
+      await p.turnTo(['ArrowRight'], '1-2/6');
+      await p.parkMouse();
+      const spread = await p.shot();
+      lies(spread, 1, left, 'at 1-2');
+      lies(spread, 2, right, 'at 1-2');
+
+      // A page folded by hand from its lower outer corner, held there.
+      const y = b.top + b.height - 10;
+      await p.pointer('mouse', [{ type: 'down', x: b.x(1, -10), y }, { type: 'move', x: b.x(0.95), y: y - 20 },
+        { type: 'move', x: b.x(0.9), y: y - 40 }, { type: 'move', x: b.x(0.85), y: y - 60 }]);
+      await p.waitFor(() => window.__flip.getState() === 'user_fold', null, 'the fold under the mouse');
+      shot = decodePng(await p.screenshot());
+      assert.ok(changedShare(spread, shot, right) > 0.01, 'the fold shows on the right-hand page');
+      assert.ok(changedShare(spread, shot, left) < AT_REST_SHARE, 'the left-hand page stays as it was');
+      // Let go by the corner it came from, far enough from the press not
+      // to be a tap: the page falls back.
+      await p.pointer('mouse', [{ type: 'move', x: b.x(1, -10), y: y - 30 }, { type: 'up', x: b.x(1, -10), y: y - 30 }]);
+      await p.parkMouse();
+      await assertAtRest(p, spread, 'the fold let go');
+
+      // A key turn, slowed down to be seen in its first moments.
+      await p.evaluate(() => { window.__flip.getSettings().flippingTime = 60000; });
+      await p.press('ArrowRight');
+      await p.waitFor(() => window.__flip.getState() === 'flipping', null, 'the key turn to start');
+      for (const start = Date.now(); ;) {
+        shot = decodePng(await p.screenshot());
+        if (changedShare(spread, shot, right) > 0.01) break;
+        assert.ok(Date.now() - start < WAIT_MS, 'the turn never showed on the right-hand page');
+      }
+      assert.ok(changedShare(spread, shot, left) < AT_REST_SHARE, 'the left-hand page stays as it was at the start of the turn');
+    },
+  },
+  {
     name: 'Ctrl with the wheel zooms the book',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book', { at: 1 });
       const before = await p.shot();
       const b = await p.box();
-      await p.wheel(b.left + b.width * 0.7, b.top + b.height / 2, -300, ['Control']);
+      await p.wheel(b.x(0.7), b.top + b.height / 2, -300, ['Control']);
       await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the zoom');
       const share = changedShare(before, await p.shot(), b);
       assert.ok(share > 0.3, `only ${(share * 100).toFixed(1)} % of the book changed`);
@@ -308,6 +404,7 @@ const CHECKS = [
   },
   {
     name: 'a click on a framed book gives it the keyboard: arrows turn it and Escape asks to close',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('framed', { framed: true });
       // On the stage beside the book, where a tap turns nothing.
@@ -333,6 +430,7 @@ const CHECKS = [
   ...NO_TURN_GESTURES.map((c) => ({
     name: `${c.name} leaves the page exactly as it was`,
     kinds: c.kinds ?? ['mouse', 'touch'],
+    directions: BOTH_WAYS,
     knownFaults: c.knownFaults,
     async run({ open, kind, skip }) {
       let p;
@@ -363,12 +461,13 @@ const CHECKS = [
     // Seen in WebKitGTK: the page was left frozen half-turned.
     name: 'a flick of one long move turns the page whole',
     kinds: ['mouse', 'touch'],
+    directions: BOTH_WAYS,
     async run({ open, kind }) {
       const p = await open('book', { at: 1 });
       const b = await p.box();
       const y = b.top + b.height * 0.7;
-      const x = b.left + b.width * 0.8;
-      await p.pointer(kind, [{ type: 'down', x, y }, { type: 'move', x: x - 400, y }, { type: 'up', x: x - 400, y }]);
+      const [x, to] = [b.x(0.8), b.x(0.8, -400)];
+      await p.pointer(kind, [{ type: 'down', x, y }, { type: 'move', x: to, y }, { type: 'up', x: to, y }]);
       if (kind === 'mouse') await p.parkMouse();
       await p.restsAt('3-4/6', '#page=3', 'the flick');
       await assertShowsAsOpened(p, open, 'book', 3, 'after the flick');
@@ -377,12 +476,13 @@ const CHECKS = [
   {
     // Seen in WebKitGTK: a spread of two half-turned pages was left at 7-8.
     name: 'a tap during a key turn ends on a whole spread',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('long', { at: 5 });
       const b = await p.box();
       await p.press('ArrowRight');
       await p.waitFor(() => window.__flip.getState() === 'flipping', null, 'the key turn to start');
-      await p.pointer('mouse', p.tapSteps(b.left + b.width * 0.75, b.top + b.height * 0.5));
+      await p.pointer('mouse', p.tapSteps(b.x(0.75), b.top + b.height * 0.5));
       await p.parkMouse();
       // The tap turns once more, after the key's turn.
       await p.restsAt('9-10/38', '#page=9', 'the tap');
@@ -392,12 +492,13 @@ const CHECKS = [
   {
     name: 'a short drag released past the spine turns the page and plays its sound once',
     kinds: ['mouse', 'touch'],
+    directions: BOTH_WAYS,
     async run({ open, kind }) {
       const p = await open('book', { at: 1 });
       const before = await p.shot();
       const b = await p.box();
       // 110 px is well short of a swipe (18 % of the book), but past the spine.
-      await p.drag(kind, [b.spine + 60, b.top + b.height * 0.8], [b.spine - 50, b.top + b.height * 0.8]);
+      await p.drag(kind, [b.x(0.5, 60), b.top + b.height * 0.8], [b.x(0.5, -50), b.top + b.height * 0.8]);
       if (kind === 'mouse') await p.parkMouse();
       await p.waitFor(() => document.getElementById('indicator').textContent === '3-4/6', null, 'the page to turn');
       await p.settle();
@@ -408,11 +509,12 @@ const CHECKS = [
   {
     name: 'a short drag that returns is silent and leaves the page as it was',
     kinds: ['mouse', 'touch'],
+    directions: BOTH_WAYS,
     async run({ open, kind }) {
       const p = await open('book', { at: 1 });
       const before = await p.shot();
       const b = await p.box();
-      await p.drag(kind, [b.spine + 300, b.top + b.height * 0.8], [b.spine + 200, b.top + b.height * 0.8]);
+      await p.drag(kind, [b.x(0.5, 300), b.top + b.height * 0.8], [b.x(0.5, 200), b.top + b.height * 0.8]);
       if (kind === 'mouse') await p.parkMouse();
       await assertAtRest(p, before, 'a fold that returns');
       assert.equal(await p.label(), '1-2/6');
@@ -421,6 +523,7 @@ const CHECKS = [
   },
   {
     name: 'a #page= address opens the book there and follows the turns without new history',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book', { hash: '#page=3' });
       assert.equal(await p.label(), '3-4/6');
@@ -442,6 +545,7 @@ const CHECKS = [
   },
   {
     name: 'the cover, the back cover and pages by number open from the address',
+    directions: BOTH_WAYS,
     async run({ open }) {
       for (const [hash, label] of [['#page=cover', 'Cover'], ['#page=back', 'Back cover'], ['#page=6', '5-6/6'], ['#page=7', 'Back cover'], ['#page=99', 'Cover']]) {
         const p = await open('book', { hash });
@@ -463,6 +567,7 @@ const CHECKS = [
     const inputs = [first, then].map((input) => (Array.isArray(input) ? input.join('+') : input)).join(`, ${after} ms, `);
     return {
       name: `a jump asked for while a turn animates lands where it was asked, at 9-10: ${inputs}`,
+      directions: BOTH_WAYS,
       async run({ open }) {
         const p = await open('long', { at: 9 });
         // Away from the corners, where a mouse left over the book would
@@ -481,6 +586,7 @@ const CHECKS = [
   }),
   {
     name: 'the back cover opens by its number too, and keeps that address',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('long', { hash: '#page=39' });
       assert.equal(await p.label(), 'Back cover');
@@ -492,6 +598,7 @@ const CHECKS = [
   },
   {
     name: 'with reduced motion, turns are immediate and the zoom does not animate',
+    directions: BOTH_WAYS,
     async run({ open }) {
       const p = await open('book', { reducedMotion: true });
       assert.equal(await p.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), true,
@@ -514,7 +621,7 @@ const CHECKS = [
       assert.equal((await p.log()).plays, 1, 'an immediate turn still sounds');
 
       const b = await p.box();
-      const x = b.left + b.width * 0.75;
+      const x = b.x(0.75);
       const y = b.top + b.height / 2;
       await p.pointer('mouse', [...p.tapSteps(x, y), ...p.tapSteps(x, y)]);
       await p.waitFor(() => document.body.classList.contains('is-zoomed'), null, 'the double tap to zoom');
@@ -532,13 +639,14 @@ const CHECKS = [
 /**
  * Opens books by name from `urls` in `engine` (one of the book drivers),
  * each wrapped with the steps the checks share; `closeAll` closes every
- * book it opened.
+ * book it opened. With `rtl`, it opens the right-to-left edition of the
+ * book and mirrors the input.
  */
 export function bookOpener(engine, urls) {
   const pages = [];
-  async function open(name, { at = 0, hash = '', reducedMotion = false, framed = false } = {}) {
-    const url = urls[name];
-    const page = bookPage(await engine.open(url + hash, { viewport: VIEWPORT, reducedMotion }), url);
+  async function open(name, { at = 0, hash = '', reducedMotion = false, framed = false, rtl = false } = {}) {
+    const url = urls[rtl ? rtlName(name) : name];
+    const page = bookPage(await engine.open(url + hash, { viewport: VIEWPORT, reducedMotion }), url, rtl);
     pages.push(page);
     if (framed) {
       await page.waitFor(() => window.__book.frame && window.__book.frame.ready, null, 'the framed book to be revealed');
@@ -583,19 +691,24 @@ export function runBookChecks(engineName, startEngine) {
   for (const check of CHECKS) {
     for (const book of check.books ?? [null]) {
       for (const kind of check.kinds ?? [null]) {
-        const engines = (check.engines ?? ENGINES).filter((name) => kind !== 'touch' || TOUCH_ENGINES.includes(name));
-        const variant = [book && `${book} book`, kind].filter(Boolean).join(', ');
-        const title = `${check.name}${variant ? ` (${variant})` : ''} [${engines.join(', ')}]`;
-        const skip = engines.includes(engineName) ? false : `not run in ${engineName}`;
-        // A known fault runs and reports as a to-do: seen, but not failing the suite.
-        const todo = check.knownFaults?.[engineName] ?? false;
-        test(title, { skip, todo }, async (t) => {
-          try {
-            await check.run({ open: opener.open, kind, book, skip: (why) => t.skip(why) });
-          } finally {
-            await opener.closeAll();
-          }
-        });
+        // Of the books a row names, only the extras book has a right-to-left edition.
+        for (const direction of (check.directions ?? ['ltr']).filter((way) => way === 'ltr' || !book || book === 'extras')) {
+          const engines = (check.engines ?? ENGINES).filter((name) => kind !== 'touch' || TOUCH_ENGINES.includes(name));
+          const variant = [book && `${book} book`, kind, direction === 'rtl' && 'right to left'].filter(Boolean).join(', ');
+          const title = `${check.name}${variant ? ` (${variant})` : ''} [${engines.join(', ')}]`;
+          const skip = engines.includes(engineName) ? false : `not run in ${engineName}`;
+          // A known fault runs and reports as a to-do: seen, but not failing the suite.
+          const todo = check.knownFaults?.[engineName] ?? false;
+          const rtl = direction === 'rtl';
+          const open = (name, options) => opener.open(name, { ...options, rtl });
+          test(title, { skip, todo }, async (t) => {
+            try {
+              await check.run({ open, kind, book, skip: (why) => t.skip(why) });
+            } finally {
+              await opener.closeAll();
+            }
+          });
+        }
       }
     }
   }

@@ -135,6 +135,7 @@ export const EXTRAS_CHECKS = [
     name: 'a page link turns to its page, even when the address already names it',
     books: ['extras', 'pdf'],
     kinds: ['mouse', 'touch'],
+    directions: ['ltr', 'rtl'],
     async run({ open, book, kind }) {
       const { link } = BOOKS[book];
       const p = await open(book, { at: link.at });
@@ -156,6 +157,7 @@ export const EXTRAS_CHECKS = [
   {
     name: 'the contents list works from the keyboard and turns to an entry\'s page',
     books: ['extras', 'pdf'],
+    directions: ['ltr', 'rtl'],
     async run({ open, book }) {
       const { entry } = BOOKS[book];
       const p = await open(book);
@@ -237,6 +239,7 @@ export const EXTRAS_CHECKS = [
   },
   {
     name: 'hotspots lie over their picture at 1× and 4×, letterboxed pages too',
+    directions: ['ltr', 'rtl'],
     async run({ open }) {
       // The mouse is parked first: a hotspot under it shows its hover cue.
       const shown = async (p) => {
@@ -268,14 +271,13 @@ export const EXTRAS_CHECKS = [
       const p = await open('extras', { at: 1 });
       await p.evaluate(() => document.activeElement && document.activeElement.blur());
       const reached = [];
-      const dbg = () => p.evaluate(() => JSON.stringify({ idx: window.__flip.getCurrentPageIndex(), st: window.__flip.getState(), disp: [...document.querySelectorAll('#book .page')].map((e) => e.style.display || getComputedStyle(e).display), act: document.activeElement.tagName + '#' + document.activeElement.id, hash: location.hash }));
-      const d0 = await dbg();
+      // The page's links are laid out as it nears the screen.
+      await shownBoxWhenThere(p, '.page__link[href="#page=3"]');
       const back = ['Tab', ['Shift']];
       for (const key of ['Tab', 'ArrowDown', 'Tab', 'Tab', 'Tab', 'Tab', back, back, back, back, 'ArrowUp']) {
         await p.press(...[key].flat());
         reached.push(await focused(p));
       }
-      if (reached[0] !== 'Page 1 #page=3') console.log('DEBUG', d0, await dbg());
       assert.deepEqual(reached, [
         'Page 1 #page=3', `Page 1 ${WEB_LINK}`, 'contents', 'search', 'prev', 'next',
         // Back to the page: the link last used keeps the stop.

@@ -127,6 +127,7 @@ export const TEXT_CHECKS = [
   },
   {
     name: 'a mouse drag over a word selects it, also one that ends just past it, and folds nothing',
+    directions: ['ltr', 'rtl'],
     async run({ open }) {
       const p = await open('extras', { at: 3 });
       const word = colourBox(await p.shot(), BOXES.word.rgb, await p.box());
@@ -171,6 +172,7 @@ export const TEXT_CHECKS = [
   {
     name: 'the search finds a word on any page; a click on its result turns there and marks it visibly',
     books: ['extras', 'pdf', 'dense'],
+    directions: ['ltr', 'rtl'],
     async run({ open, book }) {
       const search = SEARCHES[book];
       const reference = await (await open(book, { hash: search.hash })).shot();

@@ -1,5 +1,6 @@
 // Rows of the book checks for the reader's tools: the page overview, go to
 // page and full screen. They run on an eight-page book made with all three
+// (and its right-to-left edition)
 // (its small pictures in the six hues of the pages, so the grid can be
 // judged on pixels), on one made with go to page alone beside the plain
 // book, and inside sandboxed frames, as the editor's preview is, that do
@@ -13,15 +14,15 @@ const HINT_BACKGROUND = [42, 29, 32];
 
 /** Writes the tool books into `folder`; returns their file:// URLs by name. */
 export function writeToolsBooks(folder) {
-  const tools = folder.write('tools.html', {
-    pageCount: 8, sound: true, overview: makePages(8, 45, 60), goToPage: true, fullScreen: true,
-  });
+  const options = { pageCount: 8, sound: true, overview: makePages(8, 45, 60), goToPage: true, fullScreen: true };
+  const tools = folder.write('tools.html', options);
   const frame = (allow) => `<!DOCTYPE html>
 <html lang="en"><body style="margin:0">
 <iframe src="${tools}" title="Book" sandbox="allow-scripts"${allow ? ' allowfullscreen' : ''} style="display:block;border:0;width:100vw;height:100vh"></iframe>
 </body></html>`;
   return {
     tools,
+    'tools-rtl': folder.write('tools-rtl.html', { ...options, rightToLeft: true }),
     gotoOnly: folder.write('goto.html', { pageCount: 8, sound: true, goToPage: true }),
     framedTools: folder.writeRaw('framed-tools.html', frame(false)),
     framedToolsAllowed: folder.writeRaw('framed-tools-allowed.html', frame(true)),
@@ -101,6 +102,7 @@ function inkDifference(a, boxA, b, boxB) {
 export const TOOLS_CHECKS = [
   {
     name: 'the page overview shows every page\'s picture, marks the spread on screen, and a click turns there',
+    directions: ['ltr', 'rtl'],
     async run({ open }) {
       const p = await open('tools', { at: 3 });
       await click(p, '#overview');
@@ -112,6 +114,8 @@ export const TOOLS_CHECKS = [
       const shot = await p.shot();
       const tiles = await tileRects(p);
       assert.equal(tiles.length, 8);
+      // The grid runs the way the book reads.
+      assert.equal(tiles[1].tile.left < tiles[0].tile.left, p.rtl, 'the second tile lies after the first');
       tiles.forEach(({ tile, picture }, i) => {
         // The upper half of each small picture is its page's hue.
         const upper = { ...picture, height: picture.height / 2 };
@@ -130,6 +134,7 @@ export const TOOLS_CHECKS = [
   },
   {
     name: 'the page overview works from the keyboard: arrows and Enter turn, Escape closes, the focus comes back',
+    directions: ['ltr', 'rtl'],
     async run({ open }) {
       const p = await open('tools', { at: 1 });
       await p.evaluate(() => document.getElementById('overview').focus());

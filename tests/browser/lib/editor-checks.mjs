@@ -870,13 +870,21 @@ const CHECKS = [
       assert.deepEqual(await editor.pages(), ['3 guide p1', '3 guide p2', '3 guide p3', '3 guide p4', '1 cover.png', '2 wide.jpg']);
       await editor.setControl('cover', '4');
       await editor.setControl('title', 'Every Option');
-      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras', ...TOOL_SWITCHES]) await editor.setControl(id, true);
+      for (const id of ['sound', 'phone', 'powered-by', 'pdf-extras', ...TOOL_SWITCHES, 'right-to-left']) await editor.setControl(id, true);
 
       // The preview shows the book over the editor, the red cover on screen, and Escape in the book closes it.
       const before = colourShare(await editor.screenshot(), COVER, { left: 0, top: 0, width: VIEWPORT.width, height: VIEWPORT.height });
       await editor.preview();
       assert.equal(await editor.evaluate(() => document.getElementById('preview-title').textContent), 'Preview: Every Option');
       await editor.shows(COVER, before + 0.05, 'the book\'s cover in the preview');
+      // A right-to-left book opens from the right: its cover lies left of the spine.
+      const frame = await editor.evaluate(() => {
+        const r = document.getElementById('preview-frame').getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      });
+      const half = (right) => ({ ...frame, left: frame.left + (right ? frame.width / 2 : 0), width: frame.width / 2 });
+      await editor.shows(COVER, 0.1, 'the cover left of the spine', half(false));
+      assert.ok(colourShare(await editor.screenshot(), COVER, half(true)) < 0.01, 'no cover right of the spine');
       await editor.press('Escape');
       await editor.waitFor(() => document.getElementById('preview-layer').hidden, null, 'Escape in the book to close the preview');
 
@@ -888,6 +896,7 @@ const CHECKS = [
       assert.match(html, /Powered by/, 'the credit');
       assert.match(html, /class="contents__entry"/, 'the PDF\'s contents');
       for (const id of ['overview-panel', 'goto', 'fullscreen']) assert.match(html, new RegExp(`id="${id}"`), `the reader tool ${id}`);
+      assert.match(html, /<nav class="controls" dir="rtl">/, 'the right-to-left reading');
       const sources = bookPageSources(html);
       assert.equal(sources.length, 6);
       assert.deepEqual(jpegSize(sources[5]), [1600, 1067], 'pages optimised for phones');

@@ -61,3 +61,19 @@ export function pixelBox(png, matches, rect = { left: 0, top: 0, width: png.widt
   }
   return box;
 }
+
+/** The mean brightness (0 to 255, over red, green and blue) of the pixels within `rect`. */
+export function meanBrightness(png, rect) {
+  let sum = 0;
+  let count = 0;
+  const right = Math.min(png.width, Math.ceil(rect.left + rect.width));
+  const bottom = Math.min(png.height, Math.ceil(rect.top + rect.height));
+  for (let y = Math.max(0, Math.floor(rect.top)); y < bottom; y++) {
+    for (let x = Math.max(0, Math.floor(rect.left)); x < right; x++) {
+      const i = (y * png.width + x) * 4;
+      sum += png.data[i] + png.data[i + 1] + png.data[i + 2];
+      count += 3;
+    }
+  }
+  return sum / Math.max(1, count);
+}

@@ -106,9 +106,14 @@ export async function startWebKit() {
           }
           await sendAndWait(args, pressesAndReleases, steps.filter(({ type }) => type !== 'move').length, 'presses and releases');
         },
-        // Likewise a key is pressed once the page (or the book it frames) has it.
+        // Likewise a key is pressed once the page (or the book it frames) has
+        // it; but in full screen WebKitGTK keeps Escape, F and F11 to itself,
+        // to leave it, and the page never sees them.
         async press(key, modifiers = []) {
-          await sendAndWait(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', xKeyName(key, modifiers)], keysSeen, 1, 'keys');
+          const engineTakes = ['Escape', 'f', 'F', 'F11'].includes(key)
+            && await evaluate(() => document.fullscreenElement !== null);
+          await sendAndWait(['windowfocus', '--sync', xid, 'key', '--clearmodifiers', xKeyName(key, modifiers)], keysSeen,
+            engineTakes ? 0 : 1, 'keys');
         },
         async wheel(x, y, deltaY, modifiers = []) {
           const clicks = Math.max(1, Math.round(Math.abs(deltaY) / 100));

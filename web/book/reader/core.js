@@ -17,6 +17,10 @@ var CONTENT_PAGES = SHEET_COUNT - 1 - (HAS_BACK ? 1 : 0);
 // The page-turn engine, once it runs.
 var flip = null;
 
+// A right-to-left book (direction.js) is the engine's left-to-right book
+// seen in a mirror; the parts that take a side from the screen ask this.
+var RIGHT_TO_LEFT = false;
+
 var startSteps = [];
 var refreshSteps = [];
 var keySteps = [];

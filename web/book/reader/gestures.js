@@ -27,9 +27,11 @@ function bindGestures() {
   flip.on('flip', function () { if (isZoomed()) resetZoom(true); });
 }
 
+// A point on the book as the engine takes it: from the top-left corner of
+// its own left-to-right book, which a right-to-left book shows mirrored.
 function bookPoint(cx, cy) {
   var rect = bookEl.getBoundingClientRect();
-  return { x: cx - rect.left, y: cy - rect.top };
+  return { x: RIGHT_TO_LEFT ? rect.right - cx : cx - rect.left, y: cy - rect.top };
 }
 
 function pointerIds() {
@@ -208,7 +210,7 @@ function handleTap(x, y) {
     if (x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return;
     // A double click on text selected a word: that was no tap.
     if (HAS_LAYERS && hasSelection()) return;
-    turn(x - rect.left > rect.width / 2);
+    turn(bookPoint(x, y).x > rect.width / 2);
   }, DOUBLE_TAP_MS);
 }
 

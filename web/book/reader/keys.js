@@ -7,8 +7,10 @@ var ESCAPE_MESSAGE = { vellumo: 'escape' };
 // What a key does: 'next', 'prev', 'first', 'last', or nothing.
 function keyTurn(event) {
   var key = event.key;
-  if (key === 'ArrowRight' || key === 'Right') return 'next';
-  if (key === 'ArrowLeft' || key === 'Left') return 'prev';
+  // The arrows point the way the book reads: left is forward in a
+  // right-to-left book.
+  if (key === 'ArrowRight' || key === 'Right') return RIGHT_TO_LEFT ? 'prev' : 'next';
+  if (key === 'ArrowLeft' || key === 'Left') return RIGHT_TO_LEFT ? 'next' : 'prev';
   // Browser shortcuts such as Ctrl+PageDown keep their meaning.
   if (event.ctrlKey || event.altKey || event.metaKey) return null;
   if (key === 'PageDown') return 'next';

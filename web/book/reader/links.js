@@ -75,7 +75,7 @@ function endAside(event, cancelled) {
   var gesture = aside;
   aside = null;
   if (cancelled) return;
-  var dx = event.clientX - gesture.client.x;
+  var dx = bookPoint(event.clientX, event.clientY).x - bookPoint(gesture.client.x, gesture.client.y).x;
   var moved = distance(event.clientX, event.clientY, gesture.client.x, gesture.client.y);
   if (gesture.mode === 'link') {
     if (moved >= TAP_MOVE_PX) suppressClick = true;

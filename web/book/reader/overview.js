@@ -121,8 +121,9 @@ function overviewRows() {
 // that moves nowhere.
 function overviewTarget(key) {
   var at = overviewFocused;
-  if (key === 'ArrowRight' || key === 'Right') return at + 1;
-  if (key === 'ArrowLeft' || key === 'Left') return at - 1;
+  // A right-to-left book's grid runs from right to left.
+  if (key === 'ArrowRight' || key === 'Right') return RIGHT_TO_LEFT ? at - 1 : at + 1;
+  if (key === 'ArrowLeft' || key === 'Left') return RIGHT_TO_LEFT ? at + 1 : at - 1;
   if (key === 'ArrowDown' || key === 'Down') return at + overviewColumns();
   if (key === 'ArrowUp' || key === 'Up') return at - overviewColumns();
   if (key === 'PageDown') return at + overviewColumns() * overviewRows();

@@ -9,6 +9,7 @@
 // start.js stays last: it opens the book once every part has joined.
 export const READER_PARTS = [
   { file: 'core.js' },
+  { file: 'direction.js', option: 'rightToLeft', style: 'direction.css' },
   { file: 'layout.js' },
   { file: 'navigation.js' },
   { file: 'controls.js' },

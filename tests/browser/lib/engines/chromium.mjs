@@ -33,6 +33,9 @@ export async function startChromium() {
       await page.addInitScript(WATCH_BOOK_SOURCE);
       const cdp = await context.newCDPSession(page);
       await page.goto(url);
+      // The mouse button stays held from one gesture to the next, as a
+      // hand can hold it while the checks look at the page.
+      let pressed = false;
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         // Sent without waiting for each to be handled, moves a frame apart,
@@ -40,7 +43,6 @@ export async function startChromium() {
         // a real hand's.
         async pointer(kind, steps) {
           const sent = [];
-          let pressed = false;
           for (const { type, x, y } of steps) {
             if (type === 'move') await pause(MOVE_PAUSE_MS);
             if (kind === 'touch') {
