@@ -767,7 +767,8 @@ const CHECKS = [
           assert.deepEqual(await editor.pages(), names);
           assert.equal(await editor.title(), title);
           assert.deepEqual(await switchStates(editor), states);
-          const toolsOn = TOOL_SWITCHES.filter((id) => states[id]).length;
+          const toolIds = await editor.evaluate(() => [...document.querySelectorAll('#reader-tools .switch__input')].map((input) => input.id));
+          const toolsOn = toolIds.filter((id) => states[id]).length;
           assert.equal(await editor.evaluate(() => document.getElementById('tools-on').textContent), toolsOn ? `${toolsOn} on` : '',
             'the closed reader tools say how many are on');
           assert.deepEqual(await editor.status(), { text: '', kind: 'plain', shown: false });
