@@ -13,6 +13,7 @@ import { startEditorSuite } from './lib/editor-page.mjs';
 import { addPages, bookPageSources, createAndDownload, openEditor, setControl } from './lib/create-fixtures.mjs';
 import { createBookFromPdfs } from './lib/book-from-pdfs.mjs';
 import { readBookExtras } from './lib/book-extras-checks.mjs';
+import { RECORD_ID } from '../../web/book/record.js';
 import {
   MAIL_LINK, OUTLINE, WEB_LINK, extrasPdf,
 } from '../fixtures/pdf-extras.mjs';
@@ -85,7 +86,10 @@ test('links and contents follow the pages when the cover changes or a page goes;
   await page.close();
 });
 
-test('with the switch off, the book is exactly the one its page images alone make', async () => {
+// A book without its record, which names the pages as the editor did ("Guide p1" or "page-1.jpg").
+const withoutRecord = (html) => html.replace(new RegExp(`<script type="application/json" id="${RECORD_ID}">[^<]*</script>\\n?`), '');
+
+test('with the switch off, the book is exactly the one its page images alone make, but for the pages\' names', async () => {
   const fromPdf = await createBookFromPdfs(suite.browser, suite.server.url, [pdfPath], { extras: false, title: 'Guide' });
   const sources = bookPageSources(fromPdf);
   assert.equal(sources.length, 4);
@@ -97,6 +101,7 @@ test('with the switch off, the book is exactly the one its page images alone mak
   })));
   await setControl(page, 'title', 'Guide');
   const fromImages = (await createAndDownload(page)).html;
-  assert.ok(fromPdf === fromImages, 'the two books differ');
+  assert.notEqual(withoutRecord(fromPdf), fromPdf, 'the book has its record');
+  assert.ok(withoutRecord(fromPdf) === withoutRecord(fromImages), 'the two books differ');
   await page.close();
 });

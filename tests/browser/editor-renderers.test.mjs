@@ -9,6 +9,7 @@ import { PDFDocument, PDFName, rgb } from 'pdf-lib';
 import { fileSpec, pageNames, pick, startEditorSuite, statusOf, watchBatch } from './lib/editor-page.mjs';
 import { gridPictureColours, inkOfColour } from './lib/grid-pictures.mjs';
 import { LETTER, makePdf } from './lib/pdf-fixtures.mjs';
+import { until } from './lib/until.mjs';
 
 const RENDERERS = 4;
 let suite;
@@ -69,7 +70,8 @@ async function openWithRenderers() {
 async function untilRenderers(page, count, since = 0) {
   await page.waitForFunction(([wanted, marks]) => performance.getEntriesByName('pdf-renderer:ready').length >= marks + wanted,
     [count, since], { timeout: 60_000 });
-  assert.equal(page.workers().length, count);
+  // Ended workers leave Playwright's list a moment after they end.
+  await until(() => page.workers().length === count, `${count} workers, not ${page.workers().length}`, { timeout: 60_000 });
 }
 
 const readyMarks = (page) => page.evaluate(() => performance.getEntriesByName('pdf-renderer:ready').length);

@@ -940,7 +940,11 @@ const CHECKS = [
 
       // On the screen: the selected page is filled with the accent and bordered by it;
       // the focused one has a light ring outside it and no fill.
-      const look = await thumbLook(editor, [3, 5]);
+      // Once their colours have eased in.
+      const look = await until(async () => {
+        const seen = await thumbLook(editor, [3, 5]);
+        return seen[0].fill > 0.5 && seen[1].ring > 0.25 ? seen : null;
+      }, 'the selection and the focus ring to show').catch(() => thumbLook(editor, [3, 5]));
       assert.ok(look[0].fill > 0.5 && look[0].ring < 0.02, `selected: ${JSON.stringify(look[0])}`);
       assert.ok(look[1].fill < 0.02 && look[1].ring > 0.25, `focused: ${JSON.stringify(look[1])}`);
 
