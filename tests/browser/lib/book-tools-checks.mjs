@@ -206,7 +206,9 @@ export const TOOLS_CHECKS = [
 
       const before = await p.shot();
       for (const typed of ['8', '0', 'abc', '2.5', '']) {
-        await click(p, '#goto');
+        // A refused entry keeps the focus, selected to be typed over; a
+        // click there would only move the caret.
+        if (!(await goto(p)).focused) await click(p, '#goto');
         await p.waitFor(() => document.activeElement.id === 'goto', null, 'the field to take the focus');
         await p.press('Backspace');
         await typeInto(p, typed);

@@ -168,6 +168,8 @@ export async function launchTestHost({ args = [], env = () => ({}) } = {}) {
       await waitForEvent((e) => e.event === 'load' && e.label === 'main' && e.phase === 'finished', options);
       return shown;
     },
+    /** Whether the program has ended. */
+    ended: () => child.exitCode !== null || child.signalCode !== null,
     async waitForExit(timeout = 30000) {
       const result = await Promise.race([exited, sleep(timeout).then(() => null)]);
       if (!result) throw new Error('the test host did not exit');

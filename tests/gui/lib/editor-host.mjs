@@ -55,7 +55,17 @@ export async function startHostEditor() {
         xdotool('windowfocus', '--sync', xid);
         xdotool(...args);
         if (kind === 'keys' && before.inFrame) return;
-        await host.waitFor(async () => (await handled())[kind] >= before[kind] + count, { timeout: 30_000, interval: 50 })
+        // A click may end the program (the close dialog's buttons): the page
+        // cannot count it then, and the program's end is the sign it came.
+        const seen = async () => {
+          try {
+            return (await handled())[kind] >= before[kind] + count;
+          } catch (error) {
+            if (kind === 'clicks' && await host.waitFor(() => host.ended(), { timeout: 10_000 }).catch(() => false)) return true;
+            throw error;
+          }
+        };
+        await host.waitFor(seen, { timeout: 30_000, interval: 50 })
           .catch(() => { throw new Error(`the page did not see the ${kind === 'keys' ? 'keys' : 'click'}: xdotool ${args.join(' ')}`); });
       };
       // Waits for the host's trace to report `event` after running `action`; resolves with it.
