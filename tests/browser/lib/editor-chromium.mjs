@@ -35,6 +35,22 @@ export async function startChromiumEditor({ viewport }) {
       page.on('worker', (worker) => worker.on('console', (message) => {
         if (message.type() === 'error') trouble.push(`worker: ${message.text()}`);
       }));
+      // File choosers are taken from the start: Playwright turns their
+      // interception on only after a listener is added, and a key pressed
+      // right after would open the headless chooser unseen.
+      const choosers = [];
+      let chooserWanted = null;
+      page.on('filechooser', (chooser) => {
+        if (chooserWanted) chooserWanted(chooser);
+        else choosers.push(chooser);
+        chooserWanted = null;
+      });
+      const nextChooser = () => (choosers.length > 0
+        ? Promise.resolve(choosers.shift())
+        : new Promise((resolve, reject) => {
+          chooserWanted = resolve;
+          setTimeout(() => reject(new Error('no file chooser opened')), 60_000).unref();
+        }));
       // A browser closes no window its script did not open; the editor's
       // wish to close is recorded instead.
       await page.addInitScript(() => {
@@ -51,7 +67,7 @@ export async function startChromiumEditor({ viewport }) {
         press: (key, modifiers = []) => page.keyboard.press([...modifiers, KEY_NAMES[key] ?? key].join('+')),
         type: (text) => page.keyboard.type(text),
         async choose(trigger, paths) {
-          const [chooser] = await Promise.all([page.waitForEvent('filechooser'), trigger()]);
+          const [chooser] = await Promise.all([nextChooser(), trigger()]);
           await chooser.setFiles(paths);
         },
         async drop(paths) {
