@@ -180,7 +180,12 @@ export const TEXT_CHECKS = [
       await pressControl(p, 'search');
       await p.waitFor(() => document.activeElement.id === 'search-field', null, 'the search field to take the focus');
       await typeInto(p, search.word);
-      await waitForStatus(p, '1 result');
+      // The search runs a moment after the typing stops, so a part of the
+      // word typed may have shown a result already: its match must be the
+      // whole word, or a search still to come would take the mark away.
+      await p.waitFor((word) => document.getElementById('search-status').textContent === '1 result'
+        && document.querySelector('.search__result mark')?.textContent.toLowerCase() === word.toLowerCase(),
+      search.word, `the search for the whole of "${search.word}"`);
       const { results } = await searchState(p);
       assert.equal(results.length, 1);
       assert.ok(results[0].startsWith(search.name) && results[0].toLowerCase().includes(search.word.toLowerCase()), results[0]);
