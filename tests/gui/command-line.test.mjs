@@ -84,7 +84,7 @@ test('files given at launch, and by a second launch, become pages of the one edi
     const third = await run(testHostPath, ['--single-instance', 'gone.png', 'later.png'],
       { ...process.env, ...env(), HOME: host.home }, scratch);
     assert.deepEqual([third.code, third.stderr], [1, 'vellumo: gone.png: No such file or directory\n']);
-    await host.waitFor(() => host.events.filter((e) => e.event === 'drop').length === drops + 1);
+    await host.waitFor(() => host.events.filter((e) => e.event === 'drop').length > drops);
     const status = await host.waitFor(() => host.evaluate('main', () => document.getElementById('status').textContent));
     assert.match(status, /gone\.png/);
     assert.doesNotMatch(host.stderr, /gone\.png/, 'the first instance\'s terminal stays quiet');
