@@ -367,8 +367,12 @@ const CHECKS = [
       await p.pointer('mouse', [{ type: 'down', x: b.x(1, -10), y }, { type: 'move', x: b.x(0.95), y: y - 20 },
         { type: 'move', x: b.x(0.9), y: y - 40 }, { type: 'move', x: b.x(0.85), y: y - 60 }]);
       await p.waitFor(() => window.__flip.getState() === 'user_fold', null, 'the fold under the mouse');
-      shot = decodePng(await p.screenshot());
-      assert.ok(changedShare(spread, shot, right) > 0.01, 'the fold shows on the right-hand page');
+      // The engine is in its fold before the frame that shows it is drawn.
+      const showsOnRight = async (what) => until(async () => {
+        const next = decodePng(await p.screenshot());
+        return changedShare(spread, next, right) > 0.01 && next;
+      }, what, { timeout: WAIT_MS, interval: 0 });
+      shot = await showsOnRight('the fold to show on the right-hand page');
       assert.ok(changedShare(spread, shot, left) < AT_REST_SHARE, 'the left-hand page stays as it was');
       // Let go by the corner it came from, far enough from the press not
       // to be a tap: the page falls back.
@@ -380,11 +384,7 @@ const CHECKS = [
       await p.evaluate(() => { window.__flip.getSettings().flippingTime = 60000; });
       await p.press('ArrowRight');
       await p.waitFor(() => window.__flip.getState() === 'flipping', null, 'the key turn to start');
-      for (const start = Date.now(); ;) {
-        shot = decodePng(await p.screenshot());
-        if (changedShare(spread, shot, right) > 0.01) break;
-        assert.ok(Date.now() - start < WAIT_MS, 'the turn never showed on the right-hand page');
-      }
+      shot = await showsOnRight('the turn to show on the right-hand page');
       assert.ok(changedShare(spread, shot, left) < AT_REST_SHARE, 'the left-hand page stays as it was at the start of the turn');
     },
   },

@@ -71,6 +71,7 @@ export async function startWebKit() {
       xdotool(['windowfocus', '--sync', xid]);
       await viewer.send('load', { url });
       const at = (x, y) => ['mousemove', '--window', xid, Math.round(x), Math.round(y)];
+      let buttonHeld = false;
       const evaluate = async (fn, arg) =>
         (await viewer.send('call', { body: `return (${fn})(${JSON.stringify(arg ?? null)});` })).value;
       const pressesAndReleases = () => evaluate(() => window.__book.pressesAndReleases +
@@ -103,6 +104,7 @@ export async function startWebKit() {
             args.push(...at(x, y));
             if (type === 'down') args.push('mousedown', 1);
             if (type === 'up') args.push('mouseup', 1);
+            if (type !== 'move') buttonHeld = type === 'down';
           }
           await sendAndWait(args, pressesAndReleases, steps.filter(({ type }) => type !== 'move').length, 'presses and releases');
         },
@@ -136,6 +138,9 @@ export async function startWebKit() {
           return (await viewer.send('requests')).uris;
         },
         async close() {
+          // A check that failed with the button down would leave it down on
+          // the X server, and the next book's first press would never come.
+          if (buttonHeld) xdotool(['mouseup', 1]);
           viewer.child.stdin.end();
           viewer.child.kill();
         },
