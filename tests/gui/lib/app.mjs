@@ -91,8 +91,14 @@ export async function launchTestHost({ args = [], env = () => ({}) } = {}) {
     else request.reject(Object.assign(new Error(String(message.error)), { hostError: message.error }));
   });
 
+  // A write to a program that has just ended fails with EPIPE; the exit
+  // handler above then fails every request still waiting.
+  child.stdin.on('error', () => {});
   function send(op, fields = {}) {
     const id = nextId++;
+    if (child.exitCode !== null || child.signalCode !== null) {
+      return Promise.reject(new Error(`test host exited (${child.exitCode ?? child.signalCode}) before ${op}`));
+    }
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject });
       child.stdin.write(`${JSON.stringify({ id, op, ...fields })}\n`);

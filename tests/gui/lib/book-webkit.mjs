@@ -43,7 +43,14 @@ export function startViewer(args, { replyTimeout = REPLY_TIMEOUT_MS } = {}) {
     if (message.error) request.reject(new Error(message.error));
     else request.resolve(message);
   });
+  // A write to a viewer that has just ended fails with EPIPE; the exit
+  // handler above then fails every request still waiting.
+  child.stdin.on('error', () => {});
   const send = (op, fields = {}) => new Promise((resolve, reject) => {
+    if (child.exitCode !== null || child.signalCode !== null) {
+      reject(new Error(`viewer exited (${child.exitCode ?? child.signalCode}) before ${op}: ${stderr}`));
+      return;
+    }
     const id = nextId++;
     const timer = setTimeout(() => {
       waiting.delete(id);
