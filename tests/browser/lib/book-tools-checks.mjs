@@ -49,9 +49,9 @@ const overviewState = (p) => p.evaluate(() => ({
   current: [...document.querySelectorAll('.overview__page.is-current')].map((tile) => tile.getAttribute('data-index')),
 }));
 
-const click = async (p, selector) => {
+const click = async (p, selector, count = 1) => {
   const { x, y } = await rectOf(p, selector);
-  await p.pointer('mouse', p.tapSteps(x, y));
+  await p.pointer('mouse', Array.from({ length: count }, () => p.tapSteps(x, y)).flat());
 };
 
 async function typeInto(p, text) {
@@ -194,9 +194,11 @@ export const TOOLS_CHECKS = [
       assert.deepEqual(await goto(p), { value: '3-4/6', focused: false, invalid: false, hint: null });
       await p.settle();
 
-      // As in the address, the back cover is also its own number.
-      for (const [typed, label] of [['COVER', 'Cover'], ['back', 'Back cover'], ['1', '1-2/6'], ['7', 'Back cover'], [' 6 ', '5-6/6']]) {
-        await click(p, '#goto');
+      // As in the address, the back cover is also its own number. A double
+      // click, too, leaves the entry selected to be typed over.
+      for (const [typed, label, clicks] of [['COVER', 'Cover', 1], ['back', 'Back cover', 2], ['1', '1-2/6', 1],
+        ['7', 'Back cover', 1], [' 6 ', '5-6/6', 1]]) {
+        await click(p, '#goto', clicks);
         await p.waitFor(() => document.activeElement.id === 'goto', null, 'the field to take the focus');
         await typeInto(p, typed);
         await p.press('Enter');

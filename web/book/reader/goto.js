@@ -88,8 +88,13 @@ function bindGoto() {
   gotoField.addEventListener('focus', onGotoFocus);
   gotoField.addEventListener('blur', onGotoBlur);
   gotoField.addEventListener('input', function () { gotoSetInvalid(false); });
+  // A double click selects the whole entry, one word as the reader sees
+  // it (WebKit would select part of it, measured on the label it replaced).
   gotoField.addEventListener('mouseup', function (event) {
-    if (gotoKeepSelection) event.preventDefault();
+    if (gotoKeepSelection || event.detail > 1) {
+      event.preventDefault();
+      gotoField.select();
+    }
     gotoKeepSelection = false;
   });
   // Long labels ("Back cover", "499-500/500") fit without moving the controls.

@@ -8,6 +8,24 @@ const KEY_NAMES = { ' ': 'Space' };
 const MOVE_PAUSE_MS = 16;
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The protocol leaves counting clicks to its caller: a press soon after
+// the last, near it, is its second (or third) click, as the desktop counts
+// them (GTK's 400 ms and 5 px), so that a double click is one.
+const DOUBLE_CLICK_MS = 400;
+const DOUBLE_CLICK_PX = 5;
+function clickCounter() {
+  let last = { at: -Infinity, x: 0, y: 0 };
+  return {
+    count: 0,
+    press(x, y) {
+      const now = Date.now();
+      const near = Math.abs(x - last.x) <= DOUBLE_CLICK_PX && Math.abs(y - last.y) <= DOUBLE_CLICK_PX;
+      this.count = near && now - last.at <= DOUBLE_CLICK_MS ? this.count + 1 : 1;
+      last = { at: now, x, y };
+    },
+  };
+}
+
 export async function startChromium() {
   const browser = await launchChromium();
   return {
@@ -36,6 +54,7 @@ export async function startChromium() {
       // The mouse button stays held from one gesture to the next, as a
       // hand can hold it while the checks look at the page.
       let pressed = false;
+      const clicks = clickCounter();
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         // Sent without waiting for each to be handled, moves a frame apart,
@@ -53,9 +72,11 @@ export async function startChromium() {
               continue;
             }
             if (type !== 'move') pressed = type === 'down';
+            if (type === 'down') clicks.press(x, y);
             sent.push(cdp.send('Input.dispatchMouseEvent', {
               type: { down: 'mousePressed', move: 'mouseMoved', up: 'mouseReleased' }[type],
-              x, y, button: type === 'move' && !pressed ? 'none' : 'left', buttons: pressed ? 1 : 0, clickCount: 1,
+              x, y, button: type === 'move' && !pressed ? 'none' : 'left', buttons: pressed ? 1 : 0,
+              clickCount: type === 'move' ? 0 : clicks.count,
             }));
           }
           await Promise.all(sent);
