@@ -52,8 +52,6 @@ function gotoCommit() {
 }
 
 function onGotoFocus() {
-  // Back from another window: what the reader typed stays.
-  if (gotoEditing) return;
   gotoEditing = true;
   // What the reader would type for the page on screen, ready to be typed over.
   gotoField.value = addressOf(shownPages().first);
@@ -62,8 +60,6 @@ function onGotoFocus() {
 }
 
 function onGotoBlur() {
-  // The window, not the field, lost the focus: the field gets it back as it was.
-  if (!document.hasFocus()) return;
   gotoEditing = false;
   gotoKeepSelection = false;
   gotoSetInvalid(false);
