@@ -167,13 +167,14 @@
           input.click();
         });
       },
-      // `opened`: the files were named on the command line, not dropped.
-      deliver(id, opened = false) {
+      // `opened`: the files were named on the command line, not dropped;
+      // `handOver` numbers the launch that named them (0 for a drop).
+      deliver(id, opened = false, handOver = 0) {
         if (delivered.has(id)) return 0;
         delivered.add(id);
         const files = drops.get(id) || [];
         drops.delete(id);
-        if (files.length) window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files, opened } }));
+        if (files.length) window.dispatchEvent(new CustomEvent('vellumo:drop', { detail: { files, opened, handOver } }));
         return files.length;
       },
       discard(id) {

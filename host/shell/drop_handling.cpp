@@ -23,6 +23,9 @@ struct Drop {
   unsigned id = 0;  // the page delivers each id once
   std::vector<Group> groups;
   bool opened = false;  // named on the command line rather than dropped
+  // The id of the first drop of the launch that named these files, so the
+  // page can tell one launch's arguments from the next launch's; 0 for a drop.
+  unsigned hand_over = 0;
 };
 
 // Lives as long as the web view (its object data).
@@ -114,17 +117,18 @@ void step(WebKitWebView* view) {
                         {"groups", state.current.groups.size()},
                         {"opened", state.current.opened}});
     const char* opened = state.current.opened ? "true" : "false";
-    return call_step(view, protocol::shell_call(protocol::shell_deliver, id + ", " + opened));
+    const std::string hand_over = std::to_string(state.current.hand_over);
+    return call_step(view, protocol::shell_call(protocol::shell_deliver, id + ", " + opened + ", " + hand_over));
   }
   const Group& group = state.current.groups[state.next_group++];
   state.pick_answer = group.paths;
   call_step(view, protocol::shell_call(protocol::shell_pick, id + (group.folder ? ", true" : ", false")));
 }
 
-void enqueue(WebKitWebView* view, std::vector<Group> groups, bool opened = false) {
+void enqueue(WebKitWebView* view, std::vector<Group> groups, bool opened = false, unsigned hand_over = 0) {
   DropState& state = *state_of(view);
   if (groups.empty()) return;
-  state.queue.push_back(Drop{++state.next_id, std::move(groups), opened});
+  state.queue.push_back(Drop{++state.next_id, std::move(groups), opened, hand_over});
   // A drop during a running delivery waits for it: the page gets one event
   // per drop, in the order of the drops.
   if (!state.running) start_next(view);
@@ -188,9 +192,11 @@ void attach_drop_handling(ShellWindow& window) {
 }
 
 void deliver_opened_paths(WebKitWebView* view, const std::vector<std::string>& paths) {
-  if (!state_of(view)) return;
+  DropState* state = state_of(view);
+  if (!state) return;
+  const unsigned hand_over = state->next_id + 1;
   // Each argument is a batch of its own, so the book keeps the order given.
-  for (const std::string& path : paths) enqueue(view, groups_of({path}), true);
+  for (const std::string& path : paths) enqueue(view, groups_of({path}), true, hand_over);
 }
 
 std::optional<std::vector<std::string>> take_drop_answer(WebKitWebView* view) {

@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchTestHost, privateProfile, productPath, sessionBus, testHostPath } from './lib/app.mjs';
 import { png } from '../browser/lib/editor-page.mjs';
+import { readStatus } from '../browser/lib/editor-state.mjs';
 import { LETTER, makePdf } from '../browser/lib/pdf-fixtures.mjs';
 import { buildBookDocument } from '../../web/book/generator.js';
 import { bookOptions } from '../../web/editor/book-assembly.js';
@@ -79,14 +80,21 @@ test('files given at launch, and by a second launch, become pages of the one edi
 
     // A launch naming a missing file, relative to its own folder, says so
     // in its own terminal and fails; the files still reach the editor,
-    // which says what it could not read.
-    const drops = host.events.filter((e) => e.event === 'drop').length;
-    const third = await run(testHostPath, ['--single-instance', 'gone.png', 'later.png'],
+    // which says what it could not read. Its other files are imported, and
+    // their messages join that one rather than hide it.
+    writeFileSync(join(scratch, 'empty.png'), '');
+    const third = await run(testHostPath, ['--single-instance', 'gone.png', 'later.png', 'empty.png'],
       { ...process.env, ...env(), HOME: host.home }, scratch);
     assert.deepEqual([third.code, third.stderr], [1, 'vellumo: gone.png: No such file or directory\n']);
-    await host.waitFor(() => host.events.filter((e) => e.event === 'drop').length > drops);
-    const status = await host.waitFor(() => host.evaluate('main', () => document.getElementById('status').textContent));
-    assert.match(status, /gone\.png/);
+    const told = await host.waitFor(async () => {
+      const status = await host.evaluate('main', readStatus);
+      return status.text.includes('empty.png') && status;
+    }, { timeout: 60_000 });
+    assert.deepEqual({ text: told.text, kind: told.kind, pages: (await names()).length }, {
+      text: 'Could not import: gone.png does not exist. Could not import: empty.png is empty.',
+      kind: 'error',
+      pages: 6,
+    });
     assert.doesNotMatch(host.stderr, /gone\.png/, 'the first instance\'s terminal stays quiet');
   } finally {
     await host.close();

@@ -13,11 +13,13 @@ let onBusyCancel = null;
 // Where the focus was before the overlay took it, given back afterwards.
 let focusBefore = null;
 
-function statusParts(text, items, action) {
+function statusMessage(text, items, action) {
+  const block = document.createElement('div');
+  block.className = 'status__message';
   const message = document.createElement('span');
   message.className = 'status__text';
   message.textContent = text;
-  const parts = [message];
+  block.append(message);
   if (items.length > 0) {
     const list = document.createElement('ul');
     list.className = 'status__list';
@@ -26,7 +28,7 @@ function statusParts(text, items, action) {
       entry.textContent = item;
       list.append(entry);
     }
-    parts.push(list);
+    block.append(list);
   }
   if (action) {
     const button = document.createElement('button');
@@ -34,22 +36,52 @@ function statusParts(text, items, action) {
     button.className = 'btn btn--secondary btn--small status__action';
     button.textContent = action.label;
     button.addEventListener('click', action.run);
-    parts.push(button);
+    block.append(button);
   }
-  return parts;
+  return block;
+}
+
+// What the message shown is about (see addStatus), or null.
+let shownAbout = null;
+
+function showKind(line, kind) {
+  line.classList.toggle('status--error', kind === 'error');
+  line.classList.toggle('status--ok', kind === 'ok');
 }
 
 /**
  * Shows `text` in the status line; `kind` is 'plain', 'error' or 'ok'.
  * `items` lists lines under it (the files a message is about), `action`
  * `{ label, run }` adds a button that offers what to do. Empty text hides
- * the line.
+ * the line. `about` names what the message is about, for addStatus.
  */
-export function setStatus(text, kind = 'plain', { items = [], action = null } = {}) {
+export function setStatus(text, kind = 'plain', { items = [], action = null, about = null } = {}) {
+  shownAbout = text ? about : null;
   for (const line of [el.status, welcomeStatus]) {
-    line.replaceChildren(...(text ? statusParts(text, items, action) : []));
-    line.classList.toggle('status--error', kind === 'error');
-    line.classList.toggle('status--ok', kind === 'ok');
+    line.replaceChildren(...(text ? [statusMessage(text, items, action)] : []));
+    showKind(line, kind);
+  }
+}
+
+/** Whether the status line shows messages about `about`. */
+export function statusIsAbout(about) {
+  return about !== null && about === shownAbout;
+}
+
+/**
+ * Adds a message under those about the same `about` (a non-null key), so
+ * that one does not hide the other; otherwise shows it as setStatus does.
+ * An error among them makes the whole line an error.
+ */
+export function addStatus(text, kind = 'plain', { items = [], action = null, about = null } = {}) {
+  if (!statusIsAbout(about)) {
+    setStatus(text, kind, { items, action, about });
+    return;
+  }
+  if (!text) return;
+  for (const line of [el.status, welcomeStatus]) {
+    line.append(statusMessage(text, items, action));
+    if (!line.classList.contains('status--error')) showKind(line, kind);
   }
 }
 

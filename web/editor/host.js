@@ -38,8 +38,12 @@ export function expectFolderChoice() {
 
 /**
  * Files dropped onto the window reach the page through the host, not the
- * drop event; so do files the program was asked to open (`opened`).
+ * drop event; so do files the program was asked to open (`opened`), one
+ * event per file or folder, all of one launch sharing its `handOver`.
  */
 export function onHostDrop(handler) {
-  window.addEventListener('vellumo:drop', (event) => handler(event.detail.files, { opened: event.detail.opened === true }));
+  window.addEventListener('vellumo:drop', (event) => handler(event.detail.files, {
+    opened: event.detail.opened === true,
+    handOver: event.detail.handOver || null,
+  }));
 }

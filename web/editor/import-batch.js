@@ -6,7 +6,9 @@ import { defaultTitle, isBook, isImage, isPdf, sortByPath } from './rules.js';
 
 /**
  * @typedef {{ file: File, name: string, path: string }} BatchEntry
- * @typedef {{ entries: BatchEntry[], folder: string | null }} Batch
+ * @typedef {{ entries: BatchEntry[], folder: string | null, handOver?: number | null }} Batch
+ * `handOver` numbers the launch that named the files, when the host was
+ * given them to open: its batches' messages are told together.
  */
 
 /** A file with its path inside the batch ("Trip/day1/p2.png"); a file given alone has its name. */

@@ -70,11 +70,12 @@ function onWindowDrop(event) {
 /**
  * Files the host hands over: a drop (a dropped folder suggests no title,
  * as in a browser), or one argument of its command line (a folder given
- * there names the book, as a chosen one does).
+ * there names the book, as a chosen one does). The batches of one launch
+ * share its `handOver`, so that their messages are told together.
  */
-function onHostFiles(files, { opened }) {
+function onHostFiles(files, { opened, handOver }) {
   if (!opened) dropEnded();
-  importBatch(batchOfFiles(files, { chosen: opened }));
+  importBatch({ ...batchOfFiles(files, { chosen: opened }), handOver });
 }
 
 /** Opens a file picker; the PDF renderers get ready while the user chooses. */

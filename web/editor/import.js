@@ -3,7 +3,7 @@
 // Batches run one after another, in the order they were given.
 import { el } from './elements.js';
 import { store } from './pages.js';
-import { setBusy, setStatus } from './feedback.js';
+import { addStatus, setBusy, setStatus, statusIsAbout } from './feedback.js';
 import { countPhrase, sortByPath } from './rules.js';
 import { ImportCancelled, PdfImporter } from './pdf-import.js';
 import { askPassword } from './password-prompt.js';
@@ -32,24 +32,34 @@ async function eachFile(entries, unreadable, step) {
   }
 }
 
+/**
+ * Tells what a batch did. The batches of one launch are told together, so
+ * that a later one's message does not hide an earlier one's.
+ */
+function report(batch, text, kind = 'plain', extra = {}) {
+  addStatus(text, kind, { ...extra, about: batch.handOver ?? null });
+}
+
 /** Says which files kept the batch out, and offers the batch without them. */
 function reportUnreadable(batch, unreadable) {
   const others = batchWithout(batch, unreadable.map(({ entry }) => entry));
   const canGoOn = hasUsableFiles(others);
   const failures = sortByPath(unreadable.map(({ entry, reason }) => ({ path: entry.path, reason })));
   const { text, items } = unreadableMessage(failures, { others: canGoOn });
-  const action = canGoOn ? { label: IMPORT_OTHERS, run: () => importBatch(others) } : null;
-  setStatus(text, 'error', { items, action });
+  // Importing the others is the user's own act, a batch of no launch.
+  const action = canGoOn ? { label: IMPORT_OTHERS, run: () => importBatch({ ...others, handOver: null }) } : null;
+  report(batch, text, 'error', { items, action });
 }
 
 async function runBatch(batch, signal) {
   const { books, pdfs, images, skipped } = planBatch(batch);
+  // Whatever the last message said, it is not about this import, unless it
+  // is about an earlier file of the same launch.
+  if (!statusIsAbout(batch.handOver ?? null)) setStatus('');
   if (books.length === 0 && pdfs.length === 0 && images.length === 0) {
-    setStatus(batch.entries.length > 0 ? ONLY_UNUSABLE : '', 'error');
+    if (batch.entries.length > 0) report(batch, ONLY_UNUSABLE, 'error');
     return;
   }
-  // Whatever the last message said, it is not about this import.
-  setStatus('');
   const cancel = { onCancel: cancelImports };
   const importer = new PdfImporter();
   const unreadable = [];
@@ -120,14 +130,15 @@ async function runBatch(batch, signal) {
     const notes = [
       joined, skipped > 0 ? skippedMessage(skipped) : '', damagedPagesMessage(damaged), unreadExtrasMessage(unread),
     ];
-    setStatus(notes.filter(Boolean).join(' '), damaged.length > 0 || unread.length > 0 ? 'error' : 'plain');
+    const said = notes.filter(Boolean).join(' ');
+    if (said) report(batch, said, damaged.length > 0 || unread.length > 0 ? 'error' : 'plain');
   } catch (error) {
     if (error instanceof ImportCancelled) {
-      setStatus(CANCELLED);
+      report(batch, CANCELLED);
       return;
     }
     console.error(error);
-    setStatus(failureMessage(error?.message ?? error), 'error');
+    report(batch, failureMessage(error?.message ?? error), 'error');
   } finally {
     importer.close();
     setBusy();

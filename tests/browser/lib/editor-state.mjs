@@ -19,8 +19,11 @@ export function readStatus() {
   const line = lines.find(shown) ?? lines[0];
   const r = (line.querySelector('.status__text') ?? line).getBoundingClientRect();
   return {
-    // The message itself; the files it names and the button it offers apart.
-    text: line.querySelector('.status__text')?.textContent ?? line.textContent,
+    // The message itself (messages told together joined by a space); the
+    // files it names and the button it offers apart.
+    text: line.querySelector('.status__text')
+      ? [...line.querySelectorAll('.status__text')].map((message) => message.textContent).join(' ')
+      : line.textContent,
     items: [...line.querySelectorAll('.status__list li')].map((item) => item.textContent),
     action: line.querySelector('.status__action')?.textContent ?? null,
     kind: line.classList.contains('status--error') ? 'error' : line.classList.contains('status--ok') ? 'ok' : 'plain',
